@@ -1,0 +1,36 @@
+// Built-in functions and the protocol by which a script calls them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "value.h"
+#include "variable_store.h"
+
+namespace fennimarch {
+
+// One argument of a call being parsed; the chain's head is the last
+// argument, and `next` leads to the one before it.
+struct ArgNode {
+    Value value;
+    ArgNode* next = nullptr;
+};
+
+using FuncList = std::map<std::string, BuiltinFn, std::less<>>;
+
+// Stores "print", "sin" and "cos" (insert or overwrite).
+void RegisterFunction(std::string_view name, BuiltinFn function);
+
+ArgNode* NewArgNode();
+// Turns the chain into arguments in source order, releases it, and calls
+// the function that `symbol` names.
+Value CallBuiltin(std::uint32_t symbol, ArgNode* chain);
+
+Value Print(const Value* args, std::size_t count);
+Value Sin(const Value* args, std::size_t count);
+Value Cos(const Value* args, std::size_t count);
+
+}  // namespace fennimarch

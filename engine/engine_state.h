@@ -1,0 +1,56 @@
+// EngineState: all of the engine's process-wide state, in one place.
+//
+// One run at a time. Each run renews the line counter, the execution state,
+// the scanner's buffer and the parser's own state; the variables, the
+// temporaries with their counter, and the function list live for the whole
+// process, so later runs see what earlier runs left.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "builtins.h"
+#include "fennimarch.h"
+#include "memory_account.h"
+#include "parser.h"
+#include "scanner.h"
+#include "variable_store.h"
+
+namespace fennimarch {
+
+// Steers which rule actions do their work.
+enum ExecState : std::int32_t {
+    Run = 0,       // actions execute
+    Skip = 1,      // a false branch or finished then-branch is being parsed
+    Break = 2,     // skipping to the end of the innermost loop, which then ends
+    Continue = 3,  // skipping to the end of the innermost loop, which repeats
+};
+
+// Why a run is ending before its parse would: it ends at the next token.
+enum class RunEnd : std::int32_t { None, Stopped, OutOfMemory };
+
+struct OutputPath {
+    OutputSink sink = nullptr;
+    void* context = nullptr;
+};
+
+struct EngineState {
+    std::int32_t lineCounter = 1;
+    std::int32_t execState = Run;
+    FuncList funcList;
+    VariableTable variableTable;
+    std::int32_t tempCounter = 1;
+    ScannerState scanner;
+    ParserState parser;
+    OutputPath output;
+    MemoryAccount memory;
+    std::atomic<bool> stopRequested{false};
+    RunEnd runEnd = RunEnd::None;
+};
+
+extern EngineState Engine;
+
+// Marks the run to end and reports why, once per run.
+void RaiseRunEnd(RunEnd why);
+
+}  // namespace fennimarch

@@ -1,0 +1,21 @@
+// The account of bytes held by the engine's texts and temporaries, and the
+// ceiling that ends a run before the process runs out of memory.
+#pragma once
+
+#include <cstddef>
+
+namespace fennimarch {
+
+struct MemoryAccount {
+    std::size_t used = 0;
+    std::size_t limit = 0;  // 0: not yet set; half of physical memory then
+};
+
+// Adds `bytes` to the account. When that would pass the ceiling, nothing is
+// added, the run is marked to end with "out of memory", and false returned.
+bool ChargeMemory(std::size_t bytes);
+inline void AccountTextBytes(std::size_t bytes) { ChargeMemory(bytes); }
+
+std::size_t DefaultMemoryLimit();
+
+}  // namespace fennimarch

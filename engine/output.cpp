@@ -1,0 +1,71 @@
+#include "output.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine_state.h"
+#include "fennimarch.h"
+#include "scanner.h"
+
+namespace fennimarch {
+
+void SetOutputSink(OutputSink sink, void* context) {
+    Engine.output.sink = sink;
+    Engine.output.context = context;
+}
+
+void AppendText(std::string_view text) {
+    // The sink receives terminated text; callers almost always hand over a
+    // terminated buffer already, so only copy when they did not.
+    if (Engine.output.sink == nullptr) return;
+    if (text.data()[text.size()] == '\0') {
+        Engine.output.sink(Engine.output.context, text.data(), text.size());
+    } else {
+        std::string copy(text);
+        Engine.output.sink(Engine.output.context, copy.c_str(), copy.size());
+    }
+}
+
+int AppendOutput(const char* format, ...) {
+    char buffer[10000];
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    int length = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (length < 0) {
+        va_end(again);
+        return 1;
+    }
+    if (static_cast<std::size_t>(length) < sizeof buffer) {
+        va_end(again);
+        AppendText(std::string_view(buffer, static_cast<std::size_t>(length)));
+        return 1;
+    }
+    // Too long for the buffer: format again into storage of the full size.
+    std::vector<char> large(static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(large.data(), large.size(), format, again);
+    va_end(again);
+    AppendText(std::string_view(large.data(), static_cast<std::size_t>(length)));
+    return 1;
+}
+
+void ReportError(std::string_view message) {
+    std::string line = "<Error Line";
+    line += std::to_string(Engine.lineCounter);
+    line += ":\"";
+    line += CurrentTokenText();
+    line += "\">";
+    line += message;
+    AppendText(line);
+}
+
+int ReportEnd() {
+    AppendText("<Fennimarch>End\r\n");
+    return 1;
+}
+
+}  // namespace fennimarch

@@ -1,0 +1,23 @@
+// The engine's one channel to its host: every printed line, error line and
+// the end marker go through here to the installed output sink.
+#pragma once
+
+#include <string_view>
+
+namespace fennimarch {
+
+// Formats with the standard formatted-print rules and hands the text to the
+// sink whole, however long it is. Returns 1.
+int AppendOutput(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Hands a finished text to the sink unaltered (percent signs included).
+void AppendText(std::string_view text);
+
+// "<Error Line%d:\"%s\">%s" with the line counter, the text of the token
+// scanned last and the message.
+void ReportError(std::string_view message);
+
+// Appends the end marker "<Fennimarch>End\r\n". Returns 1: no input follows.
+int ReportEnd();
+
+}  // namespace fennimarch

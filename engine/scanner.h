@@ -1,0 +1,55 @@
+// Scanner: cuts the current run's copy of the script into tokens, and can be
+// moved back to an earlier text position (how a while loop repeats).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "token.h"
+
+namespace fennimarch {
+
+// One token found at a text position, with what was skipped before it.
+struct Lexeme {
+    std::int32_t code = END_OF_INPUT;
+    std::uint32_t start = 0;    // first byte of the token
+    std::uint32_t end = 0;      // one past its last byte
+    std::int32_t lines = 0;     // line ends counted in the skipped text
+    std::int32_t echoes = 0;    // stray line feeds in the skipped text
+    bool hasValue = false;
+    SemanticValue value{};
+};
+
+struct ScannerState {
+    std::unique_ptr<char[]> chars;  // the text, then two NUL end marks
+    std::uint32_t length = 0;
+    std::uint32_t position = 0;     // next byte not yet matched
+    std::uint32_t tokenStart = 0;   // TokenText: the last match
+    std::uint32_t tokenLength = 0;
+    SemanticValue tokenValue{};     // TokenValue
+};
+
+// Installs a copy of `text` as the current buffer and starts at its first
+// byte. A copy that cannot be allocated is fatal.
+void ScanText(std::string_view text);
+
+// Returns the next token's code (0 at the end, after appending the end
+// marker), sets TokenText, and TokenValue for tokens that carry a value.
+std::int32_t NextToken();
+
+// The code of the token NextToken would return, with no effect at all.
+std::int32_t PeekToken();
+
+// Makes scanning continue at `position`; TokenText is kept. Returns 1.
+int SetScanPosition(std::uint32_t position);
+
+std::string_view CurrentTokenText();
+const SemanticValue& TokenValue();
+std::string_view ScanSpan(std::uint32_t offset, std::uint32_t length);
+
+// Finds the token at `position` of the current buffer without side effects.
+Lexeme ScanAt(std::uint32_t position);
+
+}  // namespace fennimarch

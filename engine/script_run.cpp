@@ -1,0 +1,71 @@
+// The run entry: one call runs one script, start to end.
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <locale.h>
+#include <new>
+
+#include "engine_state.h"
+#include "fennimarch.h"
+#include "parser.h"
+#include "scanner.h"
+
+namespace fennimarch {
+namespace {
+
+// Numbers are formatted and read the same whatever locale the host set.
+class ClassicNumbers {
+public:
+    ClassicNumbers() {
+        static locale_t classic = newlocale(LC_ALL_MASK, "C", nullptr);
+        previous_ = classic != nullptr ? uselocale(classic) : nullptr;
+    }
+    ~ClassicNumbers() {
+        if (previous_ != nullptr) uselocale(previous_);
+    }
+    ClassicNumbers(const ClassicNumbers&) = delete;
+    ClassicNumbers& operator=(const ClassicNumbers&) = delete;
+
+private:
+    locale_t previous_;
+};
+
+RunResult ResultOf(std::int32_t parse) {
+    switch (parse) {
+        case ParseAccepted: return RunResult::Accepted;
+        case ParseSyntaxError: return RunResult::SyntaxError;
+        case ParseStackOverflow: return RunResult::StackOverflow;
+        default: return Engine.runEnd == RunEnd::Stopped ? RunResult::Stopped : RunResult::OutOfMemory;
+    }
+}
+
+}  // namespace
+
+RunResult RunScript(std::string_view script) {
+    ClassicNumbers numbers;
+    Engine.lineCounter = 1;
+    Engine.execState = Run;
+    Engine.runEnd = RunEnd::None;
+    Engine.stopRequested.store(false);
+    std::int32_t parse;
+    try {
+        ScanText(script);
+        parse = ParseScript();
+    } catch (const std::bad_alloc&) {
+        RaiseRunEnd(RunEnd::OutOfMemory);
+        parse = ParseEndedEarly;
+    }
+    // The scanner echoes stray line feeds to standard output.
+    std::fflush(stdout);
+    return ResultOf(parse);
+}
+
+RunResult RunScript(const char* script) { return RunScript(std::string_view(script, std::strlen(script))); }
+
+void RequestStop() { Engine.stopRequested.store(true); }
+
+void SetParseTrace(bool on) { Engine.parser.parseTrace = on; }
+
+const char* Version() { return "1.0.0"; }
+
+}  // namespace fennimarch

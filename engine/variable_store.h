@@ -1,0 +1,85 @@
+// Variable store: every variable and every temporary of the process.
+//
+// Variables and temporaries share one namespace: the variable named
+// "script_inner_temp_varible_N" is temporary number N. Temporaries are kept
+// densely by number (a type tag and a 4-byte payload each), and names are
+// interned once, so no access compares strings. Nothing is ever removed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "token.h"
+#include "value.h"
+
+namespace fennimarch {
+
+struct Value;
+using BuiltinFn = Value (*)(const Value* args, std::size_t count);
+
+// An interned identifier.
+struct Symbol {
+    std::string name;
+    ValueRef ref = 0;             // its entry, whether or not it exists yet
+    BuiltinFn builtin = nullptr;  // set when FuncList holds the name
+};
+
+constexpr ValueRef kVariableRefBit = 0x80000000u;
+
+// Temporaries by number, in fixed-size chunks so storage never moves.
+struct TemporaryStore {
+    static constexpr std::uint32_t kChunkBits = 16;
+    static constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
+    struct Chunk {
+        std::uint8_t tags[kChunkSize];
+        std::uint32_t payload[kChunkSize];  // a Number's bits, or a String's index in `texts`
+    };
+    std::vector<std::unique_ptr<Chunk>> chunks;
+    std::vector<Text> texts;
+};
+
+struct VariableEntry {
+    Value value;
+    bool exists = false;
+};
+
+// Lets the symbol map be searched with a string_view, without a copy.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
+struct VariableTable {
+    std::vector<Symbol> symbols;
+    std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> symbolIds;
+    std::vector<VariableEntry> variables;  // named entries, by slot
+    TemporaryStore temporaries;            // numbers 1 .. TempCounter - 1
+    // Entries named in the temporary form whose number the counter has not
+    // reached yet.
+    std::unordered_map<std::uint32_t, Value> pendingTemporaries;
+};
+
+std::uint32_t InternSymbol(std::string_view name);
+const Symbol& SymbolAt(std::uint32_t symbol);
+
+ValueRef MakeTemporary(const Value& value);
+ValueRef MakeTemporaryNumber(float number);
+ValueRef SetVariable(std::uint32_t symbol, const Value& value);
+ValueRef GetVariable(std::uint32_t symbol);
+
+// A copy of the stored Value.
+Value LoadValue(ValueRef ref);
+// The stored Value's type and number without copying its text.
+ValueType LoadType(ValueRef ref);
+float LoadNumber(ValueRef ref);
+// Assign (coercing) into the stored Value.
+void AssignStored(ValueRef ref, const Value& source);
+
+// The name of temporary `number`, as a script would write it.
+std::string TemporaryName(std::int32_t number);
+
+}  // namespace fennimarch
