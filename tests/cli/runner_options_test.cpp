@@ -1,0 +1,117 @@
+// The command-line runner: options, inputs, line-break conversion, exit
+// status, and its refusals.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "golden_case.h"
+#include "runner_process.h"
+
+namespace fennimarch::testing {
+namespace {
+
+TEST(Runner, FilesRunInOrderInOneProcess) {
+    ProcessResult r = RunScripts({"x = 1;", "print(x);"});
+    EXPECT_EQ(r.out, kEnd + Num("1") + kEnd);
+    EXPECT_EQ(r.exitCode, 0);
+}
+
+TEST(Runner, StandardInputByDefaultAndAsDash) {
+    EXPECT_EQ(RunRunner({}, "print(\"in\");").out, Str("in") + kEnd);
+    std::string file = WriteTempFile("x = 2;");
+    EXPECT_EQ(RunRunner({file, "-"}, "print(x);").out, kEnd + Num("2") + kEnd);
+}
+
+TEST(Runner, LineFeedsBecomeCarriageReturnLineFeedUnlessRaw) {
+    // A bad token on line 3: with conversion both line feeds count; raw,
+    // they are stray line feeds, echoed and not counted.
+    const std::string script = "x = 1;\n\r\ny = 2;\n#";
+    EXPECT_EQ(RunScripts({script}).out, ErrorLine(4, "#", "parse error, expecting `$'"));
+    std::string raw = "\n\n";
+    raw += ErrorLine(2, "#", "parse error, expecting `$'");
+    EXPECT_EQ(RunScripts({script}, {"--raw"}).out, raw);
+}
+
+TEST(Runner, ExitStatusFollowsTheWorstRun) {
+    EXPECT_EQ(RunScripts({"x = 1"}).exitCode, 1);
+    EXPECT_EQ(RunScripts({"x = 1", "print(x);"}).exitCode, 1);
+    EXPECT_EQ(RunScripts({"print(1);", "print(2);"}).exitCode, 0);
+}
+
+TEST(Runner, RefusesUnreadableInputsBeforeRunningAnything) {
+    std::string good = WriteTempFile("print(1);");
+    ProcessResult missing = RunRunner({good, "/nonexistent/script.fm"});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err, "fennimarch: /nonexistent/script.fm: No such file or directory\n");
+
+    std::string withNul = WriteTempFile(std::string("print(1);\0x", 11));
+    ProcessResult nul = RunRunner({good, withNul});
+    EXPECT_EQ(nul.exitCode, 2);
+    EXPECT_EQ(nul.out, "");
+    EXPECT_EQ(nul.err, "fennimarch: " + withNul + ": holds a NUL byte at offset 9\n");
+
+    ProcessResult directory = RunRunner({"/"});
+    EXPECT_EQ(directory.exitCode, 2);
+    EXPECT_NE(directory.err.find("fennimarch: /: "), std::string::npos);
+}
+
+TEST(Runner, CommandLineErrors) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--bogus"}, {"--timeout"}, {"--timeout", "0"}, {"--timeout", "x"}, {"--memory-limit", "-5"}}) {
+        ProcessResult r = RunRunner(args);
+        EXPECT_EQ(r.exitCode, 2) << args[0];
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("Try 'fennimarch --help'"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(RunRunner({"--bogus"}).err, "fennimarch: unknown option '--bogus'\nTry 'fennimarch --help' for more information.\n");
+}
+
+TEST(Runner, HelpAndVersion) {
+    ProcessResult help = RunRunner({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.rfind("Usage: fennimarch", 0), 0u);
+    ProcessResult version = RunRunner({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "fennimarch 1.0.0\n");
+}
+
+TEST(Runner, DashDashEndsOptions) {
+    std::string file = WriteTempFile("print(3);");
+    EXPECT_EQ(RunRunner({"--", file}).out, Num("3") + kEnd);
+}
+
+TEST(Runner, TraceGoesToStandardError) {
+    ProcessResult r = RunScripts({";"}, {"--trace"});
+    EXPECT_EQ(r.out, kEnd);
+    EXPECT_EQ(r.err,
+              "Starting parse\n"
+              "Entering state 0\n"
+              "Reducing via rule 3 (line 64),  -> statement_list\n"
+              "state stack now 0\n"
+              "Entering state 1\n"
+              "Reading a token: Next token is 59 (';')\n"
+              "Shifting token 59 (';'), Entering state 12\n"
+              "Reducing via rule 4 (line 69), ';'  -> statement\n"
+              "state stack now 0 1\n"
+              "Entering state 15\n"
+              "Reducing via rule 2 (line 63), statement_list statement  -> statement_list\n"
+              "state stack now 0\n"
+              "Entering state 1\n"
+              "Reading a token: Now at end of input.\n"
+              "Reducing via rule 1 (line 58), statement_list  -> program\n"
+              "state stack now 0\n"
+              "Entering state 73\n"
+              "Now at end of input.\n"
+              "Shifting token 0 ($), Entering state 74\n"
+              "Now at end of input.\n");
+}
+
+TEST(Runner, TimeoutStopsARunThatNeverEnds) {
+    ProcessResult r = RunScripts({"print(1); while (1) ;", "print(2);"}, {"--timeout", "0.3"});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.out, Num("1") + ErrorLine(1, ";", "run stopped\r\n") + Num("2") + kEnd);
+}
+
+}  // namespace
+}  // namespace fennimarch::testing

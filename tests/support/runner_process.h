@@ -1,0 +1,28 @@
+// Runs the fennimarch runner as a child process and collects what it wrote.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace fennimarch::testing {
+
+struct ProcessResult {
+    std::string out;  // standard output, byte for byte
+    std::string err;  // standard error
+    int exitCode = -1;  // -1 when the child did not exit normally
+};
+
+// Runs the runner with `args`; `input` is its standard input.
+ProcessResult RunRunner(const std::vector<std::string>& args, const std::string& input = "");
+
+// Writes each script to a file of its own and runs the runner on them all
+// in one process, after `options`.
+ProcessResult RunScripts(const std::vector<std::string>& scripts, const std::vector<std::string>& options = {});
+
+// A fresh file holding `content`, removed when the test program ends.
+std::string WriteTempFile(const std::string& content);
+
+// "\r\n" shown as "\r\n" and other control bytes escaped, for messages.
+std::string Printable(const std::string& bytes);
+
+}  // namespace fennimarch::testing

@@ -1,0 +1,121 @@
+// Values: the coercing assignment and the conversions between numbers and
+// texts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine_state.h"
+#include "value.h"
+
+namespace fennimarch {
+namespace {
+
+std::string captured;
+void Capture(void*, const char* text, std::size_t length) { captured.append(text, length); }
+
+std::string Describe(const Value& v) {
+    switch (v.type) {
+        case ValueType::None: return "None";
+        case ValueType::Number: return "Number " + std::string(NumberToText(v.number).view());
+        default: return "String \"" + std::string(v.text.view()) + "\"";
+    }
+}
+
+TEST(Value, AssignTable) {
+    SetOutputSink(Capture, nullptr);
+    const Value none;
+    const Value number = Value::FromNumber(2.5f);
+    const Value text = Value::FromText("7up");
+    struct Case {
+        Value target;
+        Value source;
+        std::string after;
+        bool reportsError;
+    };
+    const std::vector<Case> cases = {
+        {none, none, "None", true},
+        {none, number, "Number 2.5", false},
+        {none, text, "String \"7up\"", false},
+        {number, none, "Number 2.5", true},
+        {number, Value::FromNumber(-3.0f), "Number -3", false},
+        {number, text, "Number 7", false},
+        {text, none, "String \"7up\"", true},
+        {text, number, "String \"2.5\"", false},
+        {text, Value::FromText("x"), "String \"x\"", false},
+    };
+    for (const Case& c : cases) {
+        captured.clear();
+        Value target = c.target;
+        Assign(target, c.source);
+        EXPECT_EQ(Describe(target), c.after) << Describe(c.target) << " <- " << Describe(c.source);
+        EXPECT_EQ(captured.find("unvailable varible\r\n") != std::string::npos, c.reportsError);
+    }
+    SetOutputSink(nullptr, nullptr);
+}
+
+TEST(Value, TextToNumber) {
+    struct Case {
+        std::string text;
+        float number;
+    };
+    const std::vector<Case> cases = {
+        {"12abc", 12.0f}, {"abc", 0.0f}, {"", 0.0f}, {" -2.5e1", -25.0f}, {"\t\r\n+4", 4.0f},
+        {"1e39", std::numeric_limits<float>::infinity()}, {"0.1", 0.1f}, {".5", 0.5f}, {"1e-50", 0.0f},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TextToNumber(c.text), c.number) << c.text;
+}
+
+TEST(Value, NumberToTextIsPercentG) {
+    struct Case {
+        float number;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {0.5f, "0.5"}, {100000.0f, "100000"}, {0.1f, "0.1"}, {1234567.0f, "1.23457e+06"},
+        {999999.0f, "999999"}, {-999999.0f, "-999999"}, {1e6f, "1e+06"}, {0.0001f, "0.0001"},
+        {0.00001f, "1e-05"}, {-0.0f, "-0"}, {0.0f, "0"}, {16777216.0f, "1.67772e+07"}, {-7.0f, "-7"},
+        {std::numeric_limits<float>::infinity(), "inf"}, {-std::numeric_limits<float>::infinity(), "-inf"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(NumberToText(c.number).view(), c.text) << c.number;
+}
+
+TEST(Value, FastIntegerFormattingAgreesWithPrintf) {
+    // Whole numbers take a shortcut around printf; compare over their range
+    // and its edges.
+    for (int n = -1000500; n <= 1000500; n += 7) {
+        float f = static_cast<float>(n);
+        char expected[100];
+        std::snprintf(expected, sizeof expected, "%g", static_cast<double>(f));
+        ASSERT_EQ(NumberToText(f).view(), expected) << n;
+    }
+}
+
+TEST(Value, TruthTest) {
+    EXPECT_TRUE(IsTrue(Value::FromNumber(0.5f)));
+    EXPECT_TRUE(IsTrue(Value::FromNumber(-3.0f)));
+    for (const Value& v : {Value::FromNumber(0.0f), Value::FromNumber(-0.0f), Value::FromNumber(std::nanf("")),
+                           Value::FromText(""), Value::FromText("0"), Value::FromText("abc"), Value{}}) {
+        EXPECT_FALSE(IsTrue(v)) << Describe(v);
+    }
+}
+
+TEST(Text, AppendSharesStorageWithoutChangingEarlierTexts) {
+    std::size_t growth = 0;
+    Text a("ab");
+    Text b = a.Append("cd", growth);
+    Text c = b.Append("ef", growth);
+    Text d = b.Append("XY", growth);  // b's buffer already went on: copies
+    EXPECT_EQ(a.view(), "ab");
+    EXPECT_EQ(b.view(), "abcd");
+    EXPECT_EQ(c.view(), "abcdef");
+    EXPECT_EQ(d.view(), "abcdXY");
+    Text self = c.Append(c.view(), growth);
+    EXPECT_EQ(self.view(), "abcdefabcdef");
+    EXPECT_EQ(c.view(), "abcdef");
+}
+
+}  // namespace
+}  // namespace fennimarch
