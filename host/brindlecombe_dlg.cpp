@@ -1,0 +1,156 @@
+#include "brindlecombe_dlg.h"
+
+#include <QKeySequence>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include "app_icon.h"
+#include "dialog_font.h"
+#include "dialog_template.h"
+#include "dialog_units.h"
+#include "engine_script.h"
+#include "fennimarch.h"
+
+namespace {
+
+const QString kCaption = QStringLiteral("Brindlecombe");
+const QString kRunText = QStringLiteral("Run");
+const QString kStopText = QStringLiteral("Stop");
+const QString kCleanText = QStringLiteral("Clean");
+
+// Keys that press Run (or Stop) from anywhere in the dialog, the script box
+// included, where a plain Enter inserts a line break.
+const QKeySequence kRunKeys[] = {
+    QKeySequence(Qt::CTRL | Qt::Key_Return),
+    QKeySequence(Qt::CTRL | Qt::Key_Enter),
+    QKeySequence(Qt::Key_F5),
+};
+
+// A fixed-size dialog with a caption, a close box and no help button.
+constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint |
+                                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                         Qt::WindowCloseButtonHint;
+
+// Both boxes scroll both ways and never wrap; Tab moves to the next control.
+void SetUpTextBox(QPlainTextEdit* box, const char* name) {
+    box->setObjectName(QString::fromLatin1(name));
+    box->setLineWrapMode(QPlainTextEdit::NoWrap);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    box->setTabChangesFocus(true);
+}
+
+// A read-only box still takes keyboard focus and selection, and is drawn on
+// the window colour so it looks different from the box one can type in.
+void MakeReadOnly(QPlainTextEdit* box) {
+    box->setReadOnly(true);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box->setUndoRedoEnabled(false);  // output is never undone; keep no history of it
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    box->setPalette(palette);
+}
+
+}  // namespace
+
+CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
+    : QDialog(parent, kDialogFlags),
+      ScriptText(new QPlainTextEdit(this)),
+      OutputText(new QPlainTextEdit(this)),
+      RunButton(new QPushButton(kRunText, this)),
+      CleanButton(new QPushButton(kCleanText, this)),
+      AppIcon(LoadAppIcon()) {
+    setWindowTitle(kCaption);
+    setWindowIcon(AppIcon);
+    setFont(DialogFont());
+
+    SetUpTextBox(ScriptText, "ScriptText");
+    SetUpTextBox(OutputText, "OutputText");
+    MakeReadOnly(OutputText);
+    RunButton->setObjectName(QStringLiteral("RunButton"));
+    CleanButton->setObjectName(QStringLiteral("CleanButton"));
+    RunButton->setDefault(true);
+
+    setTabOrder(ScriptText, OutputText);
+    setTabOrder(OutputText, RunButton);
+    setTabOrder(RunButton, CleanButton);
+    PlaceControls();
+    InstallRunShortcuts();
+
+    connect(RunButton, &QPushButton::clicked, this, &CBrindlecombeDlg::OnRun);
+    connect(CleanButton, &QPushButton::clicked, this, &CBrindlecombeDlg::OnClean);
+    connect(&runner_, &ScriptRunner::OutputArrived, this, &CBrindlecombeDlg::AppendOutput);
+    connect(&runner_, &ScriptRunner::RunFinished, this, &CBrindlecombeDlg::OnRunFinished);
+
+    ScriptText->setFocus();
+}
+
+CBrindlecombeDlg::~CBrindlecombeDlg() = default;
+
+void CBrindlecombeDlg::PlaceControls() {
+    const DialogBaseUnits base = BaseUnitsOf(fontMetrics());
+    setFixedSize(DialogUnitsToPixels(dialog_template::kDialog, base));
+    ScriptText->setGeometry(DialogUnitsToPixels(dialog_template::kScriptBox, base));
+    OutputText->setGeometry(DialogUnitsToPixels(dialog_template::kOutputBox, base));
+    RunButton->setGeometry(DialogUnitsToPixels(dialog_template::kRunButton, base));
+    CleanButton->setGeometry(DialogUnitsToPixels(dialog_template::kCleanButton, base));
+}
+
+void CBrindlecombeDlg::InstallRunShortcuts() {
+    for (const QKeySequence& keys : kRunKeys) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, RunButton, &QPushButton::click);
+    }
+}
+
+void CBrindlecombeDlg::OnRun() {
+    if (runner_.IsRunning()) {
+        runner_.Stop();
+        return;
+    }
+    fennimarch::RegisterBuiltins();
+    runner_.Start(ToEngineScript(ScriptText->document()->toRawText()));
+    RunButton->setText(kStopText);
+}
+
+void CBrindlecombeDlg::OnClean() {
+    ScriptText->clear();
+    OutputText->clear();
+}
+
+void CBrindlecombeDlg::AppendOutput(const QString& text) {
+    // Follow the output while the view is at its end; leave it alone when the
+    // user has scrolled back to read.
+    QScrollBar* scroll = OutputText->verticalScrollBar();
+    const bool following = scroll->value() == scroll->maximum();
+    QTextCursor end(OutputText->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(text);
+    if (following) {
+        scroll->setValue(scroll->maximum());
+    }
+}
+
+void CBrindlecombeDlg::OnRunFinished() {
+    RunButton->setText(kRunText);
+    emit RunEnded();
+    if (closeWhenStopped_) {
+        closeWhenStopped_ = false;
+        QDialog::done(closeResult_);
+    }
+}
+
+void CBrindlecombeDlg::done(int result) {
+    if (runner_.IsRunning()) {
+        closeWhenStopped_ = true;
+        closeResult_ = result;
+        runner_.Stop();
+        return;
+    }
+    QDialog::done(result);
+}

@@ -1,0 +1,49 @@
+// The main dialog: a script box, a read-only output box, Run and Clean.
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+
+#include "script_runner.h"
+
+class QPlainTextEdit;
+class QPushButton;
+
+class CBrindlecombeDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit CBrindlecombeDlg(QWidget* parent = nullptr);
+    ~CBrindlecombeDlg() override;
+
+    bool IsRunning() const { return runner_.IsRunning(); }
+
+    // Closing while a script runs stops the run first and closes once it has
+    // ended, so the engine is never left running behind a closed window.
+    void done(int result) override;
+
+    // Runs the script box's text, or stops the run in progress.
+    void OnRun();
+    // Empties both boxes; the engine's variables stay as they are.
+    void OnClean();
+
+    QPlainTextEdit* const ScriptText;
+    QPlainTextEdit* const OutputText;
+    QPushButton* const RunButton;
+    QPushButton* const CleanButton;
+    const QIcon AppIcon;
+
+signals:
+    // A run has ended and all its output is in the output box.
+    void RunEnded();
+
+private:
+    void AppendOutput(const QString& text);
+    void OnRunFinished();
+    void PlaceControls();
+    void InstallRunShortcuts();
+
+    ScriptRunner runner_;
+    bool closeWhenStopped_ = false;
+    int closeResult_ = Rejected;
+};

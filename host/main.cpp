@@ -1,0 +1,8 @@
+#include <cstdlib>
+
+#include "brindlecombe_app.h"
+
+int main(int argc, char** argv) {
+    CBrindlecombeApp app(argc, argv);
+    return app.InitInstance() ? CBrindlecombeApp::exec() : EXIT_SUCCESS;
+}
