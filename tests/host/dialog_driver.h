@@ -1,0 +1,34 @@
+// Drives the main dialog as a user would: type a script, press Run, wait.
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QString>
+#include <QTest>
+#include <memory>
+
+#include "brindlecombe_dlg.h"
+
+inline std::unique_ptr<CBrindlecombeDlg> ShowDialog() {
+    auto dialog = std::make_unique<CBrindlecombeDlg>();
+    dialog->show();
+    if (!QTest::qWaitForWindowActive(dialog.get())) {
+        return nullptr;
+    }
+    return dialog;
+}
+
+inline QString Output(const CBrindlecombeDlg& dialog) { return dialog.OutputText->toPlainText(); }
+
+// Presses Run once and waits for the run to end; false if it did not end in time.
+inline bool PressRunAndWait(CBrindlecombeDlg& dialog, int timeoutMs = 10000) {
+    QSignalSpy ended(&dialog, &CBrindlecombeDlg::RunEnded);
+    QTest::mouseClick(dialog.RunButton, Qt::LeftButton);
+    return ended.wait(timeoutMs);
+}
+
+inline bool RunScript(CBrindlecombeDlg& dialog, const QString& script, int timeoutMs = 10000) {
+    dialog.ScriptText->setPlainText(script);
+    return PressRunAndWait(dialog, timeoutMs);
+}

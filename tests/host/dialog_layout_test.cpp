@@ -1,0 +1,118 @@
+// The dialog's font and its pixel layout from the dialog-unit template.
+#include <QFontDatabase>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "brindlecombe_dlg.h"
+#include "dialog_font.h"
+#include "dialog_template.h"
+#include "dialog_units.h"
+#include "host_test_main.h"
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(DialogBaseUnits)
+
+class DialogLayoutTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void dialogUnitsBecomePixels_data() {
+        QTest::addColumn<DialogBaseUnits>("base");
+        QTest::addColumn<QRect>("units");
+        QTest::addColumn<QRect>("pixels");
+
+        // The classic 50 x 14 push button in an 8 point dialog is 75 x 23.
+        QTest::newRow("push button") << DialogBaseUnits{6, 13} << QRect(7, 7, 50, 14)
+                                     << QRect(11, 11, 75, 23);
+        // 9 point Song faces: halves (571.5, 436.5, 223.5, 31.5) round up.
+        QTest::newRow("dialog") << DialogBaseUnits{6, 12} << QRect(0, 0, 381, 291)
+                                << QRect(0, 0, 572, 437);
+        QTest::newRow("output box") << DialogBaseUnits{6, 12} << QRect(0, 152, 341, 138)
+                                    << QRect(0, 228, 512, 207);
+        QTest::newRow("clean button") << DialogBaseUnits{6, 12} << QRect(341, 173, 40, 21)
+                                      << QRect(512, 260, 60, 32);
+        QTest::newRow("quarters round to nearest") << DialogBaseUnits{7, 15} << QRect(1, 1, 2, 3)
+                                                   << QRect(2, 2, 4, 6);
+    }
+
+    void dialogUnitsBecomePixels() {
+        QFETCH(DialogBaseUnits, base);
+        QFETCH(QRect, units);
+        QFETCH(QRect, pixels);
+        QCOMPARE(DialogUnitsToPixels(units, base), pixels);
+        QCOMPARE(DialogUnitsToPixels(units.size(), base), pixels.size());
+    }
+
+    void songFaceHasTheTemplateBaseUnits() {
+        const QString family = u"AR PL UMing CN"_s;
+        if (!QFontDatabase::families().contains(family)) {
+            QSKIP("AR PL UMing CN is not installed");
+        }
+        // SimSun 9 point has the same cell: 6 pixels wide, 12 high at 96 dpi.
+        const DialogBaseUnits base = BaseUnitsOf(QFontMetrics(QFont(family, 9)));
+        if (QFontMetrics(QFont(family, 9)).fontDpi() != 96) {
+            QSKIP("screen is not 96 dpi");
+        }
+        QCOMPARE(base.width, 6);
+        QCOMPARE(base.height, 12);
+    }
+
+    void fontChoice_data() {
+        QTest::addColumn<QStringList>("installed");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("pointSize");
+
+        const QString system = StandInSystemFont().family();
+        const int systemSize = StandInSystemFont().pointSize();
+        QTest::newRow("SimSun first") << QStringList{u"AR PL UMing CN"_s, u"SimSun"_s} << u"SimSun"_s << 9;
+        QTest::newRow("SimSun by its Chinese name")
+            << QStringList{u"DejaVu Sans"_s, u"\u5b8b\u4f53"_s} << u"\u5b8b\u4f53"_s << 9;
+        QTest::newRow("Song face when SimSun is missing")
+            << QStringList{u"DejaVu Sans"_s, u"AR PL UMing CN"_s} << u"AR PL UMing CN"_s << 9;
+        QTest::newRow("system font without a Song face")
+            << QStringList{u"DejaVu Sans"_s, u"WenQuanYi Zen Hei"_s} << system << systemSize;
+        QTest::newRow("nothing installed") << QStringList{} << system << systemSize;
+    }
+
+    void fontChoice() {
+        QFETCH(QStringList, installed);
+        QFETCH(QString, family);
+        QFETCH(int, pointSize);
+        const QFont chosen = ChooseDialogFont(installed, StandInSystemFont());
+        QCOMPARE(chosen.family(), family);
+        QCOMPARE(chosen.pointSize(), pointSize);
+    }
+
+    void controlsSitWhereTheTemplatePutsThem() {
+        CBrindlecombeDlg dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const DialogBaseUnits base = BaseUnitsOf(dialog.fontMetrics());
+
+        QCOMPARE(dialog.size(), DialogUnitsToPixels(dialog_template::kDialog, base));
+        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+        const std::pair<QWidget*, QRect> controls[] = {
+            {dialog.ScriptText, dialog_template::kScriptBox},
+            {dialog.OutputText, dialog_template::kOutputBox},
+            {dialog.RunButton, dialog_template::kRunButton},
+            {dialog.CleanButton, dialog_template::kCleanButton},
+        };
+        for (const auto& [control, units] : controls) {
+            QCOMPARE(control->geometry(), DialogUnitsToPixels(units, base));
+        }
+        if (dialog.font().family() == u"AR PL UMing CN"_s && dialog.fontMetrics().fontDpi() == 96) {
+            QCOMPARE(dialog.size(), QSize(572, 437));
+            QCOMPARE(dialog.ScriptText->geometry(), QRect(0, 0, 572, 224));
+            QCOMPARE(dialog.RunButton->geometry(), QRect(512, 228, 60, 32));
+        }
+    }
+
+private:
+    // Any font not on the Song list stands in for the system font.
+    static QFont StandInSystemFont() { return QFont(u"DejaVu Sans"_s, 11); }
+};
+
+BRINDLECOMBE_TEST_MAIN(DialogLayoutTest)
+#include "dialog_layout_test.moc"
