@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -134,8 +135,9 @@ std::string WithCarriageReturns(const std::string& text) {
 
 void WriteToStandardOutput(void*, const char* text, std::size_t length) { std::fwrite(text, 1, length, stdout); }
 
-// Stops a run that outlasts its time. The request is repeated until the run
-// ends, since a request made just before a run starts is dropped.
+// Stops a run that outlasts its time. The request is repeated until that
+// run ends, since a request made just before a run starts is dropped; runs
+// are told apart by number, so a late request never reaches the next one.
 class Watchdog {
 public:
     explicit Watchdog(double seconds) : limit_(std::chrono::duration<double>(seconds)) {
@@ -163,6 +165,7 @@ public:
     bool RunEnded() {
         std::lock_guard lock(mutex_);
         running_ = false;
+        ++run_;
         changed_.notify_all();
         return expired_;
     }
@@ -173,12 +176,13 @@ private:
         for (;;) {
             changed_.wait(lock, [this] { return quit_ || running_; });
             if (quit_) return;
-            if (!changed_.wait_until(lock, deadline_, [this] { return quit_ || !running_; })) {
-                expired_ = true;
-                while (running_ && !quit_) {
-                    fennimarch::RequestStop();
-                    changed_.wait_for(lock, std::chrono::milliseconds(5));
-                }
+            const std::uint64_t run = run_;
+            const auto deadline = deadline_;
+            if (changed_.wait_until(lock, deadline, [&] { return quit_ || run_ != run; })) continue;
+            expired_ = true;
+            while (!quit_ && run_ == run) {
+                fennimarch::RequestStop();
+                changed_.wait_for(lock, std::chrono::milliseconds(5));
             }
         }
     }
@@ -188,6 +192,7 @@ private:
     std::condition_variable changed_;
     std::thread thread_;
     std::chrono::steady_clock::time_point deadline_;
+    std::uint64_t run_ = 0;
     bool running_ = false;
     bool expired_ = false;
     bool quit_ = false;

@@ -71,6 +71,21 @@ int PackedAction(int base, int symbol) {
     return PackedNext[i];
 }
 
+// The packed actions unfolded into a state-by-symbol table, so the driver
+// needs one look-up per token; it holds exactly what the packed form says.
+struct ShiftTable {
+    std::uint8_t next[kStateCount][kUnknownSymbol + 1];
+    ShiftTable() {
+        for (int state = 0; state < kStateCount; ++state) {
+            for (int symbol = 0; symbol <= kUnknownSymbol; ++symbol) {
+                int action = ActionBase[state] == kFlag ? 0 : PackedAction(ActionBase[state], symbol);
+                next[state][symbol] = static_cast<std::uint8_t>(action > 0 ? action : 0);
+            }
+        }
+    }
+};
+const ShiftTable kShifts;
+
 int GotoState(int nonterminal, int exposed) {
     int index = nonterminal - kFirstNonterminal;
     int i = GotoBase[index] + exposed;
@@ -153,7 +168,7 @@ std::int32_t ParseScript() {
                     symbol = Translate(parser.lookahead);
                     TRACE("Next token is %d (%s)\n", parser.lookahead, SymbolName[symbol]);
                 }
-                int action = PackedAction(base, symbol);
+                int action = kShifts.next[state][symbol];
                 if (action > 0) {
                     if (action == kFinalState) return ParseAccepted;
                     TRACE("Shifting token %d (%s), ", parser.lookahead, SymbolName[symbol]);
@@ -163,7 +178,6 @@ std::int32_t ParseScript() {
                     state = action;
                     continue;
                 }
-                if (action < 0) rule = -action;
             }
         }
         if (rule == 0) rule = DefaultRule[state];

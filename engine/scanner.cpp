@@ -96,6 +96,12 @@ void ScanText(std::string_view text) {
     s.position = 0;
     s.tokenStart = 0;
     s.tokenLength = 0;
+    // Cached tokens belong to the previous text.
+    if (!s.cache.entries) {
+        s.cache.entries = std::make_unique<TokenCache::Entry[]>(TokenCache::kSize);
+    } else {
+        for (std::uint32_t i = 0; i < TokenCache::kSize; ++i) s.cache.entries[i].positionPlusOne = 0;
+    }
 }
 
 Lexeme ScanAt(std::uint32_t position) {
@@ -199,7 +205,12 @@ Lexeme ScanAt(std::uint32_t position) {
 
 std::int32_t NextToken() {
     ScannerState& s = Engine.scanner;
-    const Lexeme lexeme = ScanAt(s.position);
+    TokenCache::Entry& cached = s.cache.entries[s.position & (TokenCache::kSize - 1)];
+    if (cached.positionPlusOne != s.position + 1) {
+        cached.lexeme = ScanAt(s.position);
+        cached.positionPlusOne = s.position + 1;
+    }
+    const Lexeme& lexeme = cached.lexeme;
     Engine.lineCounter += lexeme.lines;
     for (std::int32_t i = 0; i < lexeme.echoes; ++i) std::fputc('\n', stdout);
     s.tokenStart = lexeme.start;

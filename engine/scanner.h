@@ -22,6 +22,18 @@ struct Lexeme {
     SemanticValue value{};
 };
 
+// Tokens already found, by text position, so that the text of a loop is
+// not cut into tokens again on every pass. Direct-mapped: a position that
+// collides is simply scanned again.
+struct TokenCache {
+    static constexpr std::uint32_t kSize = 1u << 14;
+    struct Entry {
+        std::uint32_t positionPlusOne = 0;  // 0: empty
+        Lexeme lexeme;
+    };
+    std::unique_ptr<Entry[]> entries;
+};
+
 struct ScannerState {
     std::unique_ptr<char[]> chars;  // the text, then two NUL end marks
     std::uint32_t length = 0;
@@ -29,6 +41,7 @@ struct ScannerState {
     std::uint32_t tokenStart = 0;   // TokenText: the last match
     std::uint32_t tokenLength = 0;
     SemanticValue tokenValue{};     // TokenValue
+    TokenCache cache;
 };
 
 // Installs a copy of `text` as the current buffer and starts at its first

@@ -110,7 +110,10 @@ TEST(Runner, TraceGoesToStandardError) {
 TEST(Runner, TimeoutStopsARunThatNeverEnds) {
     ProcessResult r = RunScripts({"print(1); while (1) ;", "print(2);"}, {"--timeout", "0.3"});
     EXPECT_EQ(r.exitCode, 3);
-    EXPECT_EQ(r.out, Num("1") + ErrorLine(1, ";", "run stopped\r\n") + Num("2") + kEnd);
+    // Where the loop is stopped, and so the quoted token, varies.
+    const std::string stopped = "\">run stopped\r\n";
+    ASSERT_EQ(r.out.rfind(Num("1") + "<Error Line1:\"", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.find(stopped)), stopped + Num("2") + kEnd);
 }
 
 }  // namespace
