@@ -1,0 +1,57 @@
+"""The programs that run each benchmark: the engine and the peer
+interpreters, found on this machine."""
+
+import os
+import shutil
+from dataclasses import dataclass
+
+BENCH_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+REPO_DIR = os.path.dirname(BENCH_DIR)
+DEFAULT_ENGINE = os.path.join(REPO_DIR, "build", "cli", "fennimarch")
+
+# name, file extension, executables to try in order, options before the
+# script. The system's python3 comes first: a python3 found earlier on the
+# PATH may be a wrapper script whose own start-up would be timed too.
+PEERS = (
+    ("lua", "lua", ("lua5.4",), ()),
+    ("python", "py", ("/usr/bin/python3", "python3"), ("-S",)),
+    ("tcl", "tcl", ("tclsh8.6", "tclsh"), ()),
+)
+
+
+@dataclass(frozen=True)
+class Program:
+    name: str
+    extension: str
+    executable: str | None  # None when it is not on this machine
+    options: tuple
+    takes_sizes: bool  # peers read the sizes from their arguments
+
+    def command(self, script, sizes):
+        argv = [self.executable, *self.options, script]
+        if self.takes_sizes:
+            argv += [str(size) for size in sizes]
+        return argv
+
+
+def find_engine(path):
+    path = os.path.abspath(path)
+    found = path if os.path.isfile(path) and os.access(path, os.X_OK) else None
+    return Program("engine", "fm", found, (), False)
+
+
+def find_peers(overrides):
+    """overrides maps a peer's name to the executable given on the command
+    line, if any."""
+    peers = []
+    for name, extension, candidates, options in PEERS:
+        if overrides.get(name):
+            candidates = (overrides[name],)
+        found = None
+        for candidate in candidates:
+            found = shutil.which(candidate)
+            if found:
+                break
+        peers.append(Program(name, extension, os.path.abspath(found) if found else None,
+                             options, True))
+    return peers
