@@ -10,6 +10,30 @@ namespace {
 
 constexpr std::chrono::milliseconds kStopRepeatInterval{20};
 
+// The most characters put into the output box in one go. A script can print
+// faster than the box takes text in; handing it over in pieces of this size
+// lets input and repaints in between, so the window stays responsive.
+constexpr qsizetype kDeliveryChars = 64 * 1024;
+
+// Removes and returns the first piece of `pending`: at most kDeliveryChars,
+// ending after a line break where the piece has one, never inside a
+// surrogate pair.
+QString TakePiece(QString& pending) {
+    if (pending.size() <= kDeliveryChars) {
+        return std::exchange(pending, QString());
+    }
+    qsizetype length = pending.lastIndexOf(u'\n', kDeliveryChars - 1) + 1;
+    if (length == 0) {
+        length = kDeliveryChars;
+        if (pending.at(length - 1).isHighSurrogate()) {
+            --length;
+        }
+    }
+    QString piece = pending.left(length);
+    pending.remove(0, length);
+    return piece;
+}
+
 }  // namespace
 
 ScriptRunner::ScriptRunner(QObject* parent) : QObject(parent) {
@@ -40,7 +64,7 @@ void ScriptRunner::Start(std::string script) {
 }
 
 void ScriptRunner::Stop() {
-    if (worker_ == nullptr) {
+    if (worker_ == nullptr || workerDone_) {
         return;
     }
     fennimarch::RequestStop();
@@ -60,22 +84,44 @@ void ScriptRunner::ReceiveOutput(void* context, const char* text, std::size_t le
 }
 
 void ScriptRunner::DeliverPendingOutput() {
-    QString text;
+    QString piece;
+    bool more = false;
     {
         std::lock_guard lock(pendingMutex_);
-        text.swap(pendingOutput_);
-        deliveryScheduled_ = false;
+        piece = TakePiece(pendingOutput_);
+        more = !pendingOutput_.isEmpty();
+        deliveryScheduled_ = more;
     }
-    if (!text.isEmpty()) {
-        emit OutputArrived(text);
+    if (more) {
+        // A zero timer, unlike a posted call, lets waiting input and repaints
+        // be handled first.
+        QTimer::singleShot(0, this, &ScriptRunner::DeliverPendingOutput);
+    }
+    if (!piece.isEmpty()) {
+        emit OutputArrived(piece);
+    }
+    if (!more && workerDone_) {
+        EndRun();
     }
 }
 
 void ScriptRunner::FinishRun() {
     stopRepeater_.stop();
     worker_->wait();
+    workerDone_ = true;
+    bool delivering = false;
+    {
+        std::lock_guard lock(pendingMutex_);
+        delivering = deliveryScheduled_;
+    }
+    if (!delivering) {  // all output is in; otherwise the last delivery ends the run
+        EndRun();
+    }
+}
+
+void ScriptRunner::EndRun() {
     delete worker_;
     worker_ = nullptr;
-    DeliverPendingOutput();
+    workerDone_ = false;
     emit RunFinished();
 }

@@ -29,8 +29,8 @@ public:
     void Stop();
 
 signals:
-    // Decoded output, in order; texts that arrive between two deliveries come
-    // as one piece.
+    // Decoded output, in order, in pieces: texts that arrive between two
+    // deliveries are joined, and a large backlog is split at line breaks.
     void OutputArrived(const QString& text);
     // The run has ended and all its output has been delivered.
     void RunFinished();
@@ -39,8 +39,10 @@ private:
     static void ReceiveOutput(void* context, const char* text, std::size_t length);
     void DeliverPendingOutput();
     void FinishRun();
+    void EndRun();
 
-    QThread* worker_ = nullptr;
+    QThread* worker_ = nullptr;  // set from Start until the run's output is all delivered
+    bool workerDone_ = false;    // the engine has returned; output may still be pending
     // Used only by the worker during a run.
     OutputDecoder decoder_;
     // A stop request made before the engine has started the run is dropped

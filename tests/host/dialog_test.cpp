@@ -2,6 +2,7 @@
 // output box, and a picture of the window after a run.
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include "dialog_driver.h"
@@ -74,6 +75,19 @@ private slots:
         const QString output = Output(*dialog_);
         QVERIFY2(output.startsWith(u"<Error Line1:\"\ufffd\">parse error"_s), qPrintable(output));
         QCOMPARE(output.count(u'\ufffd'), 1);
+    }
+
+    void outputFollowsItsEndUnlessScrolledBack() {
+        const QString manyLines = u"j = 200; while (j) { print(j); j = j - 1; }"_s;
+        QScrollBar* const scroll = dialog_->OutputText->verticalScrollBar();
+        QVERIFY(RunScript(*dialog_, manyLines));
+        QVERIFY(scroll->maximum() > 0);
+        QCOMPARE(scroll->value(), scroll->maximum());
+
+        scroll->setValue(0);
+        QVERIFY(RunScript(*dialog_, manyLines));
+        QCOMPARE(scroll->value(), 0);
+        QCOMPARE(Output(*dialog_).count(u"<Fennimarch>End"_s), 2);
     }
 
     void enterInsertsALineBreak() {

@@ -85,6 +85,19 @@ private slots:
         QVERIFY(Output(*dialog_).endsWith(kStoppedEnding));
     }
 
+    // While the script prints faster than the box takes text in, Stop still
+    // gets through, and what was printed arrives whole and in order.
+    void stopEndsAFloodOfOutput() {
+        QVERIFY(StartEndlessRun(*dialog_, uR"(while (1) { print("flood"); })"_s));
+        QTRY_VERIFY(Output(*dialog_).size() > 100000);
+        QVERIFY(PressRunAndWait(*dialog_, 60000));
+        QStringList lines = Output(*dialog_).split(u'\n');
+        QCOMPARE(lines.takeLast(), QString());
+        QVERIFY2(lines.takeLast().endsWith(u"run stopped"_s), "the last line is not the stop");
+        QVERIFY(lines.size() > 1000);
+        QCOMPARE(lines.count(u"<STR>flood"_s), lines.size());
+    }
+
     void closingDuringARunStopsItFirst_data() {
         QTest::addColumn<int>("how");
         QTest::newRow("close box") << 0;
