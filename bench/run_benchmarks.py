@@ -81,14 +81,15 @@ def find_programs(arguments):
 def describe_programs(engine, peers, arguments):
     lines = []
     if engine.executable:
-        lines.append("engine: %s" % engine.executable)
+        lines.append("engine: %s (%s)" % (engine.executable, engine.version()))
     else:
         lines.append("engine: not found at %s (build it, or pass --engine PATH); %s"
                      % (os.path.abspath(arguments.engine),
                         "required" if arguments.require_engine else "measuring the peers only"))
     for peer in peers:
         if peer.executable:
-            lines.append("%s: %s %s" % (peer.name, peer.executable, " ".join(peer.options)))
+            lines.append("%s: %s (%s)" % (peer.name, " ".join([peer.executable, *peer.options]),
+                                          peer.version()))
         else:
             lines.append("%s: not found; skipped" % peer.name)
     return lines
@@ -102,7 +103,7 @@ def run_tiny(benchmarks, available, work_dir, arguments):
     failed = 0
     for benchmark in benchmarks:
         sizes = benchmark.sizes(tiny=True)
-        results = execute.run(benchmark, available, sizes, os.path.join(work_dir, "tiny"),
+        results = execute.run(benchmark, execute.lineup(available, sizes), work_dir,
                               1, 0, arguments.timeout)
         verdicts = []
         for program in available:
@@ -124,7 +125,7 @@ def run_full(benchmarks, engine, available, work_dir, arguments):
         print("running %s (%s) ..." % (benchmark.name, sizes_text(benchmark, sizes)),
               file=sys.stderr, flush=True)
         results[benchmark.name] = execute.run(
-            benchmark, available, sizes, os.path.join(work_dir, "x%g" % arguments.scale),
+            benchmark, execute.lineup(available, sizes), work_dir,
             arguments.runs, arguments.warmup, arguments.timeout)
         size_notes.append("%s %s" % (benchmark.name, sizes_text(benchmark, sizes)))
         for name, result in results[benchmark.name].items():
@@ -160,27 +161,24 @@ def run_scaling(benchmarks, engine, work_dir, arguments):
     raw = {}
     for benchmark in benchmarks:
         print("scaling %s ..." % benchmark.name, file=sys.stderr, flush=True)
-        figures = []
-        for scale in scales:
-            sizes = benchmark.sizes(scale)
-            result = execute.run(benchmark, [engine], sizes,
-                                 os.path.join(work_dir, "x%g" % scale),
-                                 arguments.runs, arguments.warmup, arguments.timeout)["engine"]
-            if result.problem:
-                problems.append("%s at scale %g, engine: %s" % (benchmark.name, scale, result.problem))
-                figures = None
-                break
-            figures.append((sizes, report.median_ms(result.measurements),
-                            report.median_mib(result.measurements), result))
-        if not figures:
+        entries = [execute.Entry("%gx" % scale, engine, tuple(benchmark.sizes(scale)))
+                   for scale in scales]
+        results = execute.run(benchmark, entries, work_dir,
+                              arguments.runs, arguments.warmup, arguments.timeout)
+        failed = [entry.label for entry in entries if results[entry.label].problem]
+        for label in failed:
+            problems.append("%s at %s, engine: %s" % (benchmark.name, label, results[label].problem))
+        if failed:
             rows.append([benchmark.name] + ["FAIL"] * 6)
             continue
-        (sizes1, ms1, mib1, result1), (sizes2, ms2, mib2, result2) = figures
-        raw[benchmark.name] = {"1x": result1, "2x": result2}
+        raw[benchmark.name] = results
+        first, second = (results[entry.label].measurements for entry in entries)
+        ms1, ms2 = report.median_ms(first), report.median_ms(second)
+        mib1, mib2 = report.median_mib(first), report.median_mib(second)
         rows.append([benchmark.name, report.ms(ms1), report.ms(ms2), report.ratio(ms2, ms1),
                      report.mib(mib1), report.mib(mib2), report.ratio(mib2, mib1)])
         if benchmark.temporaries_per_pass:
-            extra = benchmark.temporaries_per_pass * (sizes2[0] - sizes1[0])
+            extra = benchmark.temporaries_per_pass * (entries[1].sizes[0] - entries[0].sizes[0])
             per_temporary.append("%s: (peak at %gx - peak at %gx) / %d extra temporaries "
                                  "(%d a pass) = %.1f bytes per temporary"
                                  % (benchmark.name, scales[1], scales[0], extra,

@@ -1,5 +1,6 @@
-"""Runs one benchmark with every program, taking turns, and checks that all
-of them printed the same results."""
+"""Runs one benchmark with several programs, or with one program at several
+sizes, taking turns, and checks that the programs run at the same sizes
+printed the same results."""
 
 import os
 from dataclasses import dataclass, field
@@ -11,6 +12,13 @@ from . import check, measure, prepare
 REFERENCE_ORDER = ("python", "lua", "tcl")
 
 
+@dataclass(frozen=True)
+class Entry:
+    label: str  # what the results are keyed by
+    program: object  # a programs.Program
+    sizes: tuple
+
+
 @dataclass
 class ProgramResult:
     measurements: list = field(default_factory=list)
@@ -18,26 +26,35 @@ class ProgramResult:
     output: bytes | None = None  # of its first run, engine end marker removed
 
 
-def run(benchmark, programs, sizes, work_dir, runs, warmup, timeout):
-    """Runs every program warmup + runs times in rotating order and returns
-    {program name: ProgramResult}; only the last runs are kept as
-    measurements. A program that fails once is not run again."""
-    scripts, expected = prepare.files(benchmark, sizes, work_dir)
-    arguments = [] if benchmark.generated else sizes
-    results = {program.name: ProgramResult() for program in programs}
+def lineup(programs, sizes):
+    """Every program at the same sizes, keyed by program name."""
+    return [Entry(program.name, program, tuple(sizes)) for program in programs]
+
+
+def run(benchmark, entries, work_dir, runs, warmup, timeout):
+    """Runs every entry warmup + runs times in rotating order and returns
+    {label: ProgramResult}; only the last runs are kept as measurements. An
+    entry that fails once is not run again."""
+    prepared = {}
+    for sizes in {entry.sizes for entry in entries}:
+        directory = os.path.join(work_dir, "-".join(str(size) for size in sizes))
+        prepared[sizes] = (directory, *prepare.files(benchmark, list(sizes), directory))
+    results = {entry.label: ProgramResult() for entry in entries}
     for round_number in range(warmup + runs):
-        shift = round_number % len(programs)
-        for program in programs[shift:] + programs[:shift]:
-            result = results[program.name]
+        shift = round_number % len(entries)
+        for entry in entries[shift:] + entries[:shift]:
+            result = results[entry.label]
             if result.problem:
                 continue
-            stem = os.path.join(work_dir, "%s.%s" % (benchmark.name, program.name))
-            command = program.command(scripts[program.extension], arguments)
+            directory, scripts, _ = prepared[entry.sizes]
+            stem = os.path.join(directory, "%s.%s" % (benchmark.name, entry.label))
+            arguments = [] if benchmark.generated else entry.sizes
+            command = entry.program.command(scripts[entry.program.extension], arguments)
             measurement = measure.run(command, stem + ".out", stem + ".err", timeout)
             result.problem = _failure(measurement, stem + ".err", timeout)
             if result.problem:
                 continue
-            output, result.problem = _read_output(program, stem + ".out")
+            output, result.problem = _read_output(entry.program, stem + ".out")
             if result.problem:
                 continue
             if result.output is None:
@@ -47,7 +64,8 @@ def run(benchmark, programs, sizes, work_dir, runs, warmup, timeout):
                 continue
             if round_number >= warmup:
                 result.measurements.append(measurement)
-    _compare(benchmark, results, expected)
+    for sizes, (_, _, expected) in prepared.items():
+        _compare(benchmark, [entry for entry in entries if entry.sizes == sizes], results, expected)
     return results
 
 
@@ -77,18 +95,23 @@ def _read_output(program, path):
     return lines, None
 
 
-def _compare(benchmark, results, expected):
-    reference, reference_name = expected, "the generator's checksum"
+def _compare(benchmark, entries, results, expected):
+    """Holds the entries run at one set of sizes to the known output, or to
+    the first peer of REFERENCE_ORDER among them."""
+    reference, reference_label = expected, "the generator's checksum"
     if reference is None:
+        by_program = {entry.program.name: entry.label for entry in entries}
         for name in REFERENCE_ORDER:
-            if name in results and results[name].output is not None:
-                reference, reference_name = results[name].output, name
+            label = by_program.get(name)
+            if label is not None and results[label].output is not None:
+                reference, reference_label = results[label].output, label
                 break
     if reference is None:
         return
-    for name, result in results.items():
-        if result.output is None or name == reference_name:
+    for entry in entries:
+        result = results[entry.label]
+        if result.output is None or entry.label == reference_label:
             continue
         difference = check.difference(reference, result.output, benchmark.tolerance)
         if difference:
-            result.problem = "disagrees with %s: %s" % (reference_name, difference)
+            result.problem = "disagrees with %s: %s" % (reference_label, difference)

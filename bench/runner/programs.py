@@ -3,11 +3,21 @@ interpreters, found on this machine."""
 
 import os
 import shutil
+import subprocess
 from dataclasses import dataclass
 
 BENCH_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 REPO_DIR = os.path.dirname(BENCH_DIR)
 DEFAULT_ENGINE = os.path.join(REPO_DIR, "build", "cli", "fennimarch")
+
+# How each program tells its version: the arguments, and what to send to
+# its standard input.
+VERSION_QUERIES = {
+    "engine": (("--version",), None),
+    "lua": (("-v",), None),
+    "python": (("-V",), None),
+    "tcl": ((), b"puts [info patchlevel]\n"),
+}
 
 # name, file extension, executables to try in order, options before the
 # script. The system's python3 comes first: a python3 found earlier on the
@@ -32,6 +42,17 @@ class Program:
         if self.takes_sizes:
             argv += [str(size) for size in sizes]
         return argv
+
+    def version(self):
+        arguments, stdin = VERSION_QUERIES[self.name]
+        try:
+            answer = subprocess.run([self.executable, *arguments], input=stdin,
+                                    capture_output=True, timeout=10)
+        except (OSError, subprocess.SubprocessError):
+            return "version unknown"
+        text = (answer.stdout or answer.stderr).decode("utf-8", "replace").strip()
+        # Only the first line, up to any run of spaces (Lua appends its copyright).
+        return text.splitlines()[0].split("  ")[0] if text else "version unknown"
 
 
 def find_engine(path):

@@ -27,8 +27,8 @@ class ExecuteTest(unittest.TestCase):
         return programs.Program("engine", "fm", path, (), False)
 
     def run_with(self, engine):
-        return execute.run(self.benchmark, [engine, self.python], self.sizes,
-                           os.path.join(self.directory.name, "work"), 2, 1, 30)
+        return execute.run(self.benchmark, execute.lineup([engine, self.python], self.sizes),
+                           self.directory.name, 2, 1, 30)
 
     def test_agreeing_engine_is_measured(self):
         results = self.run_with(self.engine_printing(r"<NUM>%d\r\n<Fennimarch>End\r\n" % self.sizes[0]))
