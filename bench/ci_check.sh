@@ -9,4 +9,4 @@ bench=$(cd "$(dirname "$0")" && pwd)
 engine=${1:-$bench/../build/cli/fennimarch}
 
 python3 -m unittest discover -s "$bench/tests" -t "$bench"
-python3 "$bench/run_benchmarks.py" --tiny --require-engine --engine "$engine"
+python3 "$bench/run_benchmarks.py" --tiny --require-all --engine "$engine"

@@ -45,8 +45,9 @@ def parse_arguments(argv):
                         % catalogue.MAX_SCALE)
     parser.add_argument("--no-scaling", action="store_true",
                         help="skip the engine's runs at 1x and 2x the scale")
-    parser.add_argument("--require-engine", action="store_true",
-                        help="fail when the engine binary is missing instead of measuring peers only")
+    parser.add_argument("--require-all", action="store_true",
+                        help="fail when the engine or a peer is missing, instead of "
+                        "running what there is")
     parser.add_argument("--timeout", type=float, default=300.0,
                         help="seconds one process may take (default: %(default)s)")
     parser.add_argument("--work-dir", help="keep generated scripts and outputs here "
@@ -85,13 +86,14 @@ def describe_programs(engine, peers, arguments):
     else:
         lines.append("engine: not found at %s (build it, or pass --engine PATH); %s"
                      % (os.path.abspath(arguments.engine),
-                        "required" if arguments.require_engine else "measuring the peers only"))
+                        "required" if arguments.require_all else "measuring the peers only"))
     for peer in peers:
         if peer.executable:
             lines.append("%s: %s (%s)" % (peer.name, " ".join([peer.executable, *peer.options]),
                                           peer.version()))
         else:
-            lines.append("%s: not found; skipped" % peer.name)
+            lines.append("%s: not found; %s" % (peer.name, "required" if arguments.require_all
+                                                else "skipped"))
     return lines
 
 
@@ -223,7 +225,7 @@ def main(argv):
     print("Fennimarch benchmarks on %d cores%s" % (os.cpu_count(), cpu_model()))
     for line in describe_programs(engine, peers, arguments):
         print(line)
-    if not engine.executable and arguments.require_engine:
+    if arguments.require_all and not all(p.executable for p in [engine, *peers]):
         return 1
     available = [program for program in [engine, *peers] if program.executable]
     if not available:
