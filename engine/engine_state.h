@@ -11,6 +11,7 @@
 
 #include "builtins.h"
 #include "fennimarch.h"
+#include "loop_replay.h"
 #include "memory_account.h"
 #include "parser.h"
 #include "scanner.h"
@@ -42,6 +43,7 @@ struct EngineState {
     std::int32_t tempCounter = 1;
     ScannerState scanner;
     ParserState parser;
+    PassRecordings passRecordings;
     OutputPath output;
     MemoryAccount memory;
     std::atomic<bool> stopRequested{false};

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "engine_state.h"
+#include "loop_replay.h"
+#include "memory_account.h"
 #include "output.h"
 #include "parser_tables.h"
 #include "rule_actions.h"
@@ -61,6 +63,9 @@ struct Stacks {
         std::fputs("\n", stderr);
     }
 };
+
+// The states in which a statement, and so a WHILE, can begin.
+bool CanStartStatement(int state) { return state == 1 || state == 29 || state == 63 || state == 67 || state == 70; }
 
 int Translate(std::int32_t code) { return code > kMaxToken ? kUnknownSymbol : TokenTranslation[code]; }
 
@@ -124,22 +129,40 @@ void TraceReduction(int rule) {
 
 std::int32_t ParseScript() {
     ParserState& parser = Engine.parser;
+    const bool trace = parser.parseTrace;
     Stacks stacks;
+    PassRecordings& recordings = Engine.passRecordings;
+    recordings.Clear();  // records hold positions of the previous text
+    PassRecording* recorder = nullptr;
+    int recordedWhile = -1;  // stack index of the recorded loop's WHILE
+    int recordStart = 0;     // stack top when the recording began
     int state = 0;
     int recovering = 0;
     int symbol = 0;
+    std::int32_t lookahead = kNoLookahead;
     SemanticValue result{};
     parser.syntaxErrorCount = 0;
     parser.lookahead = kNoLookahead;
     TRACE("Starting parse\n");
 
+    auto record = [&](ParseEvent event) {
+        recorder->events.push_back(event);
+        recorder->maxDepth = std::max(recorder->maxDepth, stacks.top + 1 - recordStart);
+        ChargeMemory(sizeof(ParseEvent));
+    };
+    auto endParse = [&](std::int32_t outcome) {
+        parser.lookahead = lookahead;
+        return outcome;
+    };
+
     for (;;) {
         // Enter `state`: its value slot was pushed by the step that led here.
         stacks.states[++stacks.top] = static_cast<std::int16_t>(state);
         if (stacks.top + 1 >= stacks.capacity) {
+            recorder = nullptr;
             if (!stacks.Grow()) {
                 ReportError("parser stack overflow");
-                return ParseStackOverflow;
+                return endParse(ParseStackOverflow);
             }
             TRACE("Stack size increased to %d\n", stacks.capacity);
         }
@@ -152,45 +175,113 @@ std::int32_t ParseScript() {
             // After a then-branch, a token is read only when it is ELSE: any
             // other token is left to be read where it belongs, so a loop that
             // moves the scanner back leaves nothing pending.
-            bool deferRead = state == kElseState && parser.lookahead == kNoLookahead && PeekToken() != ELSE;
+            bool deferRead = state == kElseState && lookahead == kNoLookahead && PeekToken() != ELSE;
             if (!deferRead) {
-                if (parser.lookahead == kNoLookahead) {
+                if (lookahead == kNoLookahead) {
                     if (Engine.stopRequested.load(std::memory_order_relaxed)) RaiseRunEnd(RunEnd::Stopped);
-                    if (Engine.runEnd != RunEnd::None) return ParseEndedEarly;
+                    if (Engine.runEnd != RunEnd::None) return endParse(ParseEndedEarly);
+                    const std::uint32_t readAt = Engine.scanner.position;
+                    PassRecording* replay = nullptr;
+                    if (!trace && recorder == nullptr && CanStartStatement(state)) replay = recordings.Find(readAt, state);
+                    if (replay != nullptr && stacks.capacity - stacks.top - 2 > replay->maxDepth) {
+                        // Replay the recorded pass, and more passes while the
+                        // loop repeats, until it ends or the record does.
+                        const ParseEvent* events = replay->events.data();
+                        const std::size_t count = replay->events.size();
+                        std::size_t next = 0;
+                        bool resumeInLoopState = false;
+                        while (next < count) {
+                            const ParseEvent& event = events[next++];
+                            if (event.kind == ParseEvent::Read) {
+                                if (Engine.stopRequested.load(std::memory_order_relaxed)) RaiseRunEnd(RunEnd::Stopped);
+                                if (Engine.runEnd != RunEnd::None) return endParse(ParseEndedEarly);
+                                ApplyLexeme(event.lexeme);
+                                lookahead = event.lexeme.code;
+                                symbol = lookahead <= 0 ? 0 : Translate(lookahead);
+                            } else if (event.kind == ParseEvent::Shift) {
+                                if (lookahead != 0) lookahead = kNoLookahead;
+                                stacks.values[stacks.top + 1] = TokenValue();
+                                if (recovering > 0) --recovering;
+                                state = event.state;
+                                stacks.states[++stacks.top] = static_cast<std::int16_t>(state);
+                            } else {
+                                int length = RuleLength[event.rule];
+                                if (length > 0) result = stacks.values[stacks.top + 1 - length];
+                                bool repeatLoop = RuleHasAction[event.rule] && RuleAction(event.rule, stacks.values + stacks.top, result);
+                                stacks.top -= length;
+                                if (Engine.runEnd != RunEnd::None) return endParse(ParseEndedEarly);
+                                int exposed = stacks.states[stacks.top];
+                                if (repeatLoop && exposed != kWhileBodyState) {
+                                    state = exposed;
+                                    if (event.closesLoop && state == replay->state && Engine.scanner.position == replay->position) {
+                                        next = 0;  // the next pass, from the same record
+                                        continue;
+                                    }
+                                    resumeInLoopState = true;
+                                    break;
+                                }
+                                stacks.values[stacks.top + 1] = result;
+                                state = event.state;
+                                stacks.states[++stacks.top] = static_cast<std::int16_t>(state);
+                                if (repeatLoop) break;
+                            }
+                        }
+                        (void)resumeInLoopState;
+                        goto decide;
+                    }
                     TRACE("Reading a token: ");
-                    parser.lookahead = NextToken();
+                    const Lexeme& lexeme = ReadLexeme();
+                    lookahead = lexeme.code;
+                    if (recorder != nullptr) {
+                        record({ParseEvent::Read, 0, 0, false, lexeme});
+                    } else if (lookahead == WHILE && !trace && replay == nullptr && CanStartStatement(state)) {
+                        recorder = recordings.Start(readAt, state);
+                        recordStart = stacks.top;
+                        recordedWhile = stacks.top + 1;
+                        record({ParseEvent::Read, 0, 0, false, lexeme});
+                    }
                 }
-                if (parser.lookahead <= 0) {
-                    parser.lookahead = 0;
+                if (lookahead <= 0) {
+                    lookahead = 0;
                     symbol = 0;
                     TRACE("Now at end of input.\n");
                 } else {
-                    symbol = Translate(parser.lookahead);
-                    TRACE("Next token is %d (%s)\n", parser.lookahead, SymbolName[symbol]);
+                    symbol = Translate(lookahead);
+                    TRACE("Next token is %d (%s)\n", lookahead, SymbolName[symbol]);
                 }
                 int action = kShifts.next[state][symbol];
                 if (action > 0) {
-                    if (action == kFinalState) return ParseAccepted;
-                    TRACE("Shifting token %d (%s), ", parser.lookahead, SymbolName[symbol]);
-                    if (parser.lookahead != 0) parser.lookahead = kNoLookahead;
+                    if (action == kFinalState) return endParse(ParseAccepted);
+                    TRACE("Shifting token %d (%s), ", lookahead, SymbolName[symbol]);
+                    if (lookahead != 0) lookahead = kNoLookahead;
                     stacks.values[stacks.top + 1] = TokenValue();
                     if (recovering > 0) --recovering;
                     state = action;
+                    if (recorder != nullptr) record({ParseEvent::Shift, 0, static_cast<std::uint8_t>(state), false, {}});
                     continue;
                 }
             }
         }
-        if (rule == 0) rule = DefaultRule[state];
+        rule = DefaultRule[state];
 
         if (rule != 0) {
             int length = RuleLength[rule];
             if (length > 0) result = stacks.values[stacks.top + 1 - length];
             TraceReduction(rule);
-            bool repeatLoop = RuleAction(rule, stacks.values + stacks.top, result);
+            const bool closesRecordedLoop = recorder != nullptr && rule == 14 && stacks.top - 6 == recordedWhile;
+            bool repeatLoop = RuleHasAction[rule] && RuleAction(rule, stacks.values + stacks.top, result);
             stacks.top -= length;
             stacks.TraceStates("state stack now");
-            if (Engine.runEnd != RunEnd::None) return ParseEndedEarly;
             int exposed = stacks.states[stacks.top];
+            int next = GotoState(RuleLhs[rule], exposed);
+            if (recorder != nullptr) {
+                record({ParseEvent::Reduce, static_cast<std::uint8_t>(rule), static_cast<std::uint8_t>(next), closesRecordedLoop, {}});
+                if (closesRecordedLoop) recorder->complete = true;
+                // An inner loop that moves the scanner back ends the record:
+                // what follows depends on the data.
+                if (closesRecordedLoop || repeatLoop || Engine.runEnd != RunEnd::None) recorder = nullptr;
+            }
+            if (Engine.runEnd != RunEnd::None) return endParse(ParseEndedEarly);
             if (repeatLoop && exposed != kWhileBodyState) {
                 // The loop's next pass is parsed where this pass began: back
                 // in the state that read its WHILE.
@@ -199,20 +290,21 @@ std::int32_t ParseScript() {
                 goto decide;
             }
             stacks.values[stacks.top + 1] = result;
-            state = GotoState(RuleLhs[rule], exposed);
+            state = next;
             continue;
         }
 
         // Syntax error: one message, then recovery, which with these tables
         // always unwinds to the bottom and gives up.
+        recorder = nullptr;
         if (recovering == 0) {
             ++parser.syntaxErrorCount;
             ReportError(SyntaxErrorMessage(state));
         }
         if (recovering == 3) {
-            if (parser.lookahead == 0) return ParseSyntaxError;
-            TRACE("Discarding token %d (%s).\n", parser.lookahead, SymbolName[symbol]);
-            parser.lookahead = kNoLookahead;
+            if (lookahead == 0) return endParse(ParseSyntaxError);
+            TRACE("Discarding token %d (%s).\n", lookahead, SymbolName[symbol]);
+            lookahead = kNoLookahead;
         }
         recovering = 3;
         for (;;) {
@@ -226,7 +318,7 @@ std::int32_t ParseScript() {
                     break;
                 }
             }
-            if (stacks.top == 0) return ParseSyntaxError;
+            if (stacks.top == 0) return endParse(ParseSyntaxError);
             --stacks.top;
             state = stacks.states[stacks.top];
             stacks.TraceStates("Error: state stack now");

@@ -96,6 +96,12 @@ const std::uint8_t RuleLine[kRuleCount + 1] = {
     117, 118, 119, 120, 121, 122, 123, 125, 126, 128, 129, 130, 131, 132, 136, 137, 139, 140, 144, 145, 146,
 };
 
+const bool RuleHasAction[kRuleCount + 1] = {
+    false, false, false, false, false, false, false, false, false, true, true, false, true, true, true,
+    true, true, true, false, false, true, true, true, true, true, true, true, true, true, true, true,
+    true, true, true, true, true, true, true, true, true, true, true,
+};
+
 // Symbol numbers: ID 3, STRING 4, IF 6, ELSE 7, WHILE 8, BREAK 9, CONTINUE 10,
 // NUMBER 13, INFUNC 14, SELFMINUS 15, LogicalOR 16, LogicalAND 17, EQUAL 18,
 // NOTEQUAL 19, LogicalNOT 20, '=' 21, '<' 22, '>' 23, '+' 24, '-' 25, '*' 26,

@@ -29,6 +29,8 @@ extern const std::int16_t PackedCheck[kLastPacked + 1];
 extern const std::uint8_t RuleLhs[kRuleCount + 1];
 extern const std::uint8_t RuleLength[kRuleCount + 1];
 extern const std::uint8_t RuleLine[kRuleCount + 1];
+// Whether the rule has an action; rules without one leave $$ at $1.
+extern const bool RuleHasAction[kRuleCount + 1];
 // Right-side symbols of each rule, for the trace; -1 ends a list.
 extern const std::int8_t RuleRhs[kRuleCount + 1][9];
 

@@ -18,6 +18,24 @@ bool IsTrueStored(ValueRef ref) {
     return number != 0.0f && number == number;
 }
 
+// Slots are written whole: a narrower store followed by a whole-slot load
+// stalls the processor's store forwarding.
+SemanticValue RefSlot(ValueRef ref) {
+    SemanticValue slot;
+    slot.raw = ref;
+    return slot;
+}
+SemanticValue ArgsSlot(ArgNode* args) {
+    SemanticValue slot;
+    slot.raw = reinterpret_cast<std::uintptr_t>(args);
+    return slot;
+}
+SemanticValue FlagSlot(std::int32_t flag) {
+    SemanticValue slot;
+    slot.raw = static_cast<std::uint32_t>(flag);
+    return slot;
+}
+
 ValueRef Truth(bool flag) { return MakeTemporaryNumber(flag ? 1.0f : 0.0f); }
 
 using Arithmetic = Value (*)(ValueRef, const Value&);
@@ -74,11 +92,11 @@ bool RuleAction(int rule, SemanticValue* top, SemanticValue& result) {
             return false;
         case 13: {  // @2: after the loop condition; flag into the WHILE slot
             if (!IsRun()) {
-                top[-4].flag = -1;
+                top[-4] = FlagSlot(-1);
                 return false;
             }
             bool holds = IsTrueStored(top[-1].ref);
-            top[-4].flag = holds ? 1 : 0;
+            top[-4] = FlagSlot(holds ? 1 : 0);
             if (!holds) State() = Skip;
             return false;
         }
@@ -92,11 +110,11 @@ bool RuleAction(int rule, SemanticValue* top, SemanticValue& result) {
         case 15: {  // @3: after the if condition; flag into the IF slot
             if (State() >= Break) return false;
             if (State() == Skip) {
-                top[-3].flag = -1;
+                top[-3] = FlagSlot(-1);
                 return false;
             }
             bool holds = IsTrueStored(top[-1].ref);
-            top[-3].flag = holds ? 1 : 0;
+            top[-3] = FlagSlot(holds ? 1 : 0);
             if (!holds) State() = Skip;
             return false;
         }
@@ -114,28 +132,28 @@ bool RuleAction(int rule, SemanticValue* top, SemanticValue& result) {
 
     if (!IsRun()) return false;
     switch (rule) {
-        case 20: result.ref = MakeTemporaryNumber(top[0].number); break;
-        case 21: result.ref = SetVariable(top[-2].symbol, LoadValue(top[0].ref)); break;
-        case 22: result.ref = MakeTemporary(Value::FromText(ScanSpan(top[0].span.offset, top[0].span.length))); break;
-        case 23: result.ref = GetVariable(top[0].symbol); break;
+        case 20: result = RefSlot(MakeTemporaryNumber(top[0].number)); break;
+        case 21: result = RefSlot(SetVariable(top[-2].symbol, LoadValue(top[0].ref))); break;
+        case 22: result = RefSlot(MakeTemporary(Value::FromText(ScanSpan(top[0].span.offset, top[0].span.length)))); break;
+        case 23: result = RefSlot(GetVariable(top[0].symbol)); break;
         case 24:
         case 25:
         case 26:
-        case 27: result.ref = Arithmetic2(rule, top[-2].ref, top[0].ref); break;
-        case 28: result.ref = Truth(Greater(top[-2].ref, LoadValue(top[0].ref))); break;
-        case 29: result.ref = Truth(Less(top[-2].ref, LoadValue(top[0].ref))); break;
-        case 30: result.ref = Truth(IsTrueStored(top[-2].ref) && IsTrueStored(top[0].ref)); break;
-        case 31: result.ref = Truth(IsTrueStored(top[-2].ref) || IsTrueStored(top[0].ref)); break;
-        case 32: result.ref = Truth(Equals(top[-2].ref, LoadValue(top[0].ref))); break;
-        case 33: result.ref = Truth(!Equals(top[-2].ref, LoadValue(top[0].ref))); break;
-        case 34: result.ref = Truth(!IsTrueStored(top[0].ref)); break;
-        case 35: result.ref = Decrement(top[0].symbol, false); break;
-        case 36: result.ref = Decrement(top[-1].symbol, true); break;
-        case 37: result.ref = MakeTemporary(LoadValue(top[-1].ref)); break;
-        case 38: result.ref = MakeTemporary(CallBuiltin(top[-3].symbol, top[-1].args)); break;
-        case 39: result.args = NewArgument(top[0].ref, top[-2].args); break;
-        case 40: result.args = NewArgument(top[0].ref, nullptr); break;
-        case 41: result.args = nullptr; break;
+        case 27: result = RefSlot(Arithmetic2(rule, top[-2].ref, top[0].ref)); break;
+        case 28: result = RefSlot(Truth(Greater(top[-2].ref, LoadValue(top[0].ref)))); break;
+        case 29: result = RefSlot(Truth(Less(top[-2].ref, LoadValue(top[0].ref)))); break;
+        case 30: result = RefSlot(Truth(IsTrueStored(top[-2].ref) && IsTrueStored(top[0].ref))); break;
+        case 31: result = RefSlot(Truth(IsTrueStored(top[-2].ref) || IsTrueStored(top[0].ref))); break;
+        case 32: result = RefSlot(Truth(Equals(top[-2].ref, LoadValue(top[0].ref)))); break;
+        case 33: result = RefSlot(Truth(!Equals(top[-2].ref, LoadValue(top[0].ref)))); break;
+        case 34: result = RefSlot(Truth(!IsTrueStored(top[0].ref))); break;
+        case 35: result = RefSlot(Decrement(top[0].symbol, false)); break;
+        case 36: result = RefSlot(Decrement(top[-1].symbol, true)); break;
+        case 37: result = RefSlot(MakeTemporary(LoadValue(top[-1].ref))); break;
+        case 38: result = RefSlot(MakeTemporary(CallBuiltin(top[-3].symbol, top[-1].args))); break;
+        case 39: result = ArgsSlot(NewArgument(top[0].ref, top[-2].args)); break;
+        case 40: result = ArgsSlot(NewArgument(top[0].ref, nullptr)); break;
+        case 41: result = ArgsSlot(nullptr); break;
         default: break;  // rules 1 to 8, 11, 18 and 19 have no action
     }
     return false;

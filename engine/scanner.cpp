@@ -203,23 +203,31 @@ Lexeme ScanAt(std::uint32_t position) {
     }
 }
 
-std::int32_t NextToken() {
+const Lexeme& ReadLexeme() {
     ScannerState& s = Engine.scanner;
     TokenCache::Entry& cached = s.cache.entries[s.position & (TokenCache::kSize - 1)];
     if (cached.positionPlusOne != s.position + 1) {
         cached.lexeme = ScanAt(s.position);
         cached.positionPlusOne = s.position + 1;
     }
-    const Lexeme& lexeme = cached.lexeme;
-    Engine.lineCounter += lexeme.lines;
-    for (std::int32_t i = 0; i < lexeme.echoes; ++i) std::fputc('\n', stdout);
+    ApplyLexeme(cached.lexeme);
+    return cached.lexeme;
+}
+
+void ApplyLexeme(const Lexeme& lexeme) {
+    ScannerState& s = Engine.scanner;
+    if (lexeme.lines != 0 || lexeme.echoes != 0) {
+        Engine.lineCounter += lexeme.lines;
+        for (std::int32_t i = 0; i < lexeme.echoes; ++i) std::fputc('\n', stdout);
+    }
     s.tokenStart = lexeme.start;
     s.tokenLength = lexeme.end - lexeme.start;
     s.position = lexeme.end;
     if (lexeme.hasValue) s.tokenValue = lexeme.value;
     if (lexeme.code == END_OF_INPUT) ReportEnd();
-    return lexeme.code;
 }
+
+std::int32_t NextToken() { return ReadLexeme().code; }
 
 std::int32_t PeekToken() { return ScanAt(Engine.scanner.position).code; }
 

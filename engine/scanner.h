@@ -51,6 +51,11 @@ void ScanText(std::string_view text);
 // Returns the next token's code (0 at the end, after appending the end
 // marker), sets TokenText, and TokenValue for tokens that carry a value.
 std::int32_t NextToken();
+// The same, returning the whole token found.
+const Lexeme& ReadLexeme();
+// Makes `lexeme`, found at the scan position, the token just read: the
+// line counter, the echo, TokenText, TokenValue and the end marker.
+void ApplyLexeme(const Lexeme& lexeme);
 
 // The code of the token NextToken would return, with no effect at all.
 std::int32_t PeekToken();

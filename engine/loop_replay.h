@@ -1,0 +1,61 @@
+// Recorded loop passes.
+//
+// The same text always parses the same way: from the moment the parser, in
+// a given state and with no token pending, reads a WHILE at a given text
+// position, until that loop's statement is reduced, it reads the same tokens
+// and makes the same shifts and reductions on every pass. Only the rule
+// actions differ, and they run for real. So the first pass is recorded, and
+// later passes replay the record instead of scanning and consulting the
+// tables. A record may be a prefix of a pass: recording stops where an inner
+// loop moves the scanner back, where the parse meets an error, or where the
+// stacks grow; the parse goes on normally from there, in exactly the state
+// the full mechanism would be in.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "scanner.h"
+
+namespace fennimarch {
+
+struct ParseEvent {
+    enum Kind : std::uint8_t { Read, Shift, Reduce };
+    Kind kind;
+    std::uint8_t rule;    // Reduce: the rule
+    std::uint8_t state;   // Shift: the state entered; Reduce: the goto state
+    bool closesLoop;      // Reduce: the rule 14 of the recorded loop itself
+    Lexeme lexeme;        // Read: the token and what was skipped before it
+};
+
+struct PassRecording {
+    std::uint32_t position = 0;  // scan position before the WHILE is read
+    std::int16_t state = 0;      // the state that reads it
+    bool complete = false;       // ends with the loop's own rule 14
+    int maxDepth = 0;            // stack entries it pushes beyond its start
+    std::vector<ParseEvent> events;
+};
+
+struct PassRecordings {
+    std::unordered_map<std::uint64_t, std::unique_ptr<PassRecording>> byKey;
+    // One bit per position hash: most reads have no record to look up.
+    std::uint64_t maybe[1024] = {};
+
+    static std::uint64_t Key(std::uint32_t position, int state) {
+        return (static_cast<std::uint64_t>(position) << 8) | static_cast<std::uint64_t>(state);
+    }
+    static std::uint32_t Bit(std::uint32_t position) { return position & 0xFFFF; }
+
+    PassRecording* Find(std::uint32_t position, int state) {
+        std::uint32_t bit = Bit(position);
+        if ((maybe[bit >> 6] & (std::uint64_t{1} << (bit & 63))) == 0) return nullptr;
+        auto found = byKey.find(Key(position, state));
+        return found == byKey.end() ? nullptr : found->second.get();
+    }
+    PassRecording* Start(std::uint32_t position, int state);
+    void Clear();
+};
+
+}  // namespace fennimarch
