@@ -1,6 +1,5 @@
 #include "script_runner.h"
 
-#include <QThread>
 #include <chrono>
 #include <utility>
 
@@ -13,24 +12,24 @@ constexpr std::chrono::milliseconds kStopRepeatInterval{20};
 // The most characters put into the output box in one go. A script can print
 // faster than the box takes text in; handing it over in pieces of this size
 // lets input and repaints in between, so the window stays responsive.
-constexpr qsizetype kDeliveryChars = 64 * 1024;
+constexpr qsizetype kPieceChars = 64 * 1024;
 
-// Removes and returns the first piece of `pending`: at most kDeliveryChars,
+// Removes and returns the first piece of `backlog`: at most kPieceChars,
 // ending after a line break where the piece has one, never inside a
 // surrogate pair.
-QString TakePiece(QString& pending) {
-    if (pending.size() <= kDeliveryChars) {
-        return std::exchange(pending, QString());
+QString TakePiece(QString& backlog) {
+    if (backlog.size() <= kPieceChars) {
+        return std::exchange(backlog, QString());
     }
-    qsizetype length = pending.lastIndexOf(u'\n', kDeliveryChars - 1) + 1;
+    qsizetype length = backlog.lastIndexOf(u'\n', kPieceChars - 1) + 1;
     if (length == 0) {
-        length = kDeliveryChars;
-        if (pending.at(length - 1).isHighSurrogate()) {
+        length = kPieceChars;
+        if (backlog.at(length - 1).isHighSurrogate()) {
             --length;
         }
     }
-    QString piece = pending.left(length);
-    pending.remove(0, length);
+    QString piece = backlog.left(length);
+    backlog.remove(0, length);
     return piece;
 }
 
@@ -42,86 +41,87 @@ ScriptRunner::ScriptRunner(QObject* parent) : QObject(parent) {
 }
 
 ScriptRunner::~ScriptRunner() {
-    if (worker_ != nullptr) {
-        worker_->disconnect(this);
-        while (!worker_->wait(kStopRepeatInterval)) {
+    if (worker_.joinable()) {
+        while (!engineReturned_.load()) {
             fennimarch::RequestStop();
+            std::this_thread::sleep_for(kStopRepeatInterval);
         }
-        delete worker_;
-        worker_ = nullptr;
+        worker_.join();
     }
     fennimarch::SetOutputSink(nullptr, nullptr);
 }
 
 void ScriptRunner::Start(std::string script) {
-    if (worker_ != nullptr) {
+    if (running_) {
         return;
     }
+    running_ = true;
+    workerJoined_ = false;
+    engineReturned_ = false;
     fennimarch::SetOutputSink(&ScriptRunner::ReceiveOutput, this);
-    worker_ = QThread::create([script = std::move(script)] { fennimarch::RunScript(script); });
-    connect(worker_, &QThread::finished, this, &ScriptRunner::FinishRun);
-    worker_->start();
+    worker_ = std::thread([this, script = std::move(script)] {
+        fennimarch::RunScript(script);
+        engineReturned_ = true;
+        QMetaObject::invokeMethod(this, &ScriptRunner::FinishRun, Qt::QueuedConnection);
+    });
 }
 
 void ScriptRunner::Stop() {
-    if (worker_ == nullptr || workerDone_) {
+    if (!running_ || workerJoined_) {
         return;
     }
     fennimarch::RequestStop();
     stopRepeater_.start();
 }
 
-// Called by the engine on the worker thread.
 void ScriptRunner::ReceiveOutput(void* context, const char* text, std::size_t length) {
     auto* runner = static_cast<ScriptRunner*>(context);
-    const QString decoded = runner->decoder_.Decode(std::string_view(text, length));
-    std::lock_guard lock(runner->pendingMutex_);
-    runner->pendingOutput_.append(decoded);
-    if (!runner->deliveryScheduled_) {
-        runner->deliveryScheduled_ = true;
-        QMetaObject::invokeMethod(runner, &ScriptRunner::DeliverPendingOutput, Qt::QueuedConnection);
+    std::lock_guard lock(runner->arrivedMutex_);
+    runner->arrivedBytes_.append(text, length);
+    if (!runner->takeScheduled_) {
+        runner->takeScheduled_ = true;
+        QMetaObject::invokeMethod(runner, &ScriptRunner::TakeArrivedOutput, Qt::QueuedConnection);
     }
 }
 
-void ScriptRunner::DeliverPendingOutput() {
-    QString piece;
-    bool more = false;
+void ScriptRunner::TakeArrivedOutput() {
+    std::string bytes;
     {
-        std::lock_guard lock(pendingMutex_);
-        piece = TakePiece(pendingOutput_);
-        more = !pendingOutput_.isEmpty();
-        deliveryScheduled_ = more;
+        std::lock_guard lock(arrivedMutex_);
+        bytes.swap(arrivedBytes_);
+        takeScheduled_ = false;
     }
-    if (more) {
+    backlog_ += decoder_.Decode(bytes);
+    if (!pieceScheduled_) {
+        DeliverPiece();
+    }
+}
+
+void ScriptRunner::DeliverPiece() {
+    const QString piece = TakePiece(backlog_);
+    pieceScheduled_ = !backlog_.isEmpty();
+    if (pieceScheduled_) {
         // A zero timer, unlike a posted call, lets waiting input and repaints
         // be handled first.
-        QTimer::singleShot(0, this, &ScriptRunner::DeliverPendingOutput);
+        QTimer::singleShot(0, this, &ScriptRunner::DeliverPiece);
     }
     if (!piece.isEmpty()) {
         emit OutputArrived(piece);
     }
-    if (!more && workerDone_) {
-        EndRun();
-    }
+    EndRunOnceDelivered();
 }
 
 void ScriptRunner::FinishRun() {
     stopRepeater_.stop();
-    worker_->wait();
-    workerDone_ = true;
-    bool delivering = false;
-    {
-        std::lock_guard lock(pendingMutex_);
-        delivering = deliveryScheduled_;
-    }
-    if (!delivering) {  // all output is in; otherwise the last delivery ends the run
-        EndRun();
-    }
+    worker_.join();
+    workerJoined_ = true;
+    TakeArrivedOutput();  // everything the run printed has arrived by now
 }
 
-void ScriptRunner::EndRun() {
-    delete worker_;
-    worker_ = nullptr;
-    workerDone_ = false;
+void ScriptRunner::EndRunOnceDelivered() {
+    if (!running_ || !workerJoined_ || pieceScheduled_) {
+        return;
+    }
+    running_ = false;
     emit RunFinished();
 }

@@ -5,12 +5,12 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <atomic>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "output_decoder.h"
-
-class QThread;
 
 class ScriptRunner : public QObject {
     Q_OBJECT
@@ -20,7 +20,8 @@ public:
     // Stops a run in progress and waits for it; its undelivered output is dropped.
     ~ScriptRunner() override;
 
-    bool IsRunning() const { return worker_ != nullptr; }
+    // True from Start until the run's output has all been delivered.
+    bool IsRunning() const { return running_; }
 
     // Starts running `script`; does nothing while a run is in progress.
     void Start(std::string script);
@@ -36,20 +37,29 @@ signals:
     void RunFinished();
 
 private:
+    // Called by the engine on the worker thread.
     static void ReceiveOutput(void* context, const char* text, std::size_t length);
-    void DeliverPendingOutput();
+    void TakeArrivedOutput();
+    void DeliverPiece();
     void FinishRun();
-    void EndRun();
+    void EndRunOnceDelivered();
 
-    QThread* worker_ = nullptr;  // set from Start until the run's output is all delivered
-    bool workerDone_ = false;    // the engine has returned; output may still be pending
-    // Used only by the worker during a run.
-    OutputDecoder decoder_;
+    std::thread worker_;
+    std::atomic<bool> engineReturned_{false};
+    bool running_ = false;
+    bool workerJoined_ = false;
+
     // A stop request made before the engine has started the run is dropped
     // by it, so the request is repeated until the run ends.
     QTimer stopRepeater_;
 
-    std::mutex pendingMutex_;
-    QString pendingOutput_;           // guarded by pendingMutex_
-    bool deliveryScheduled_ = false;  // guarded by pendingMutex_
+    // Bytes from the worker, not yet taken by the owning thread.
+    std::mutex arrivedMutex_;
+    std::string arrivedBytes_;     // guarded by arrivedMutex_
+    bool takeScheduled_ = false;   // guarded by arrivedMutex_
+
+    // Owning thread only: decoded output not yet handed over.
+    OutputDecoder decoder_;
+    QString backlog_;
+    bool pieceScheduled_ = false;
 };
