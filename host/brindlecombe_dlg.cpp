@@ -31,8 +31,10 @@ const QKeySequence kRunKeys[] = {
     QKeySequence(Qt::Key_F5),
 };
 
-// A fixed-size dialog with a caption, a close box and no help button.
-constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint |
+// A fixed-size window with a caption, a close box and no help button. It is
+// the program's main window, so it is a normal window rather than a dialog:
+// desktops give it a task bar button of its own.
+constexpr Qt::WindowFlags kDialogFlags = Qt::Window | Qt::CustomizeWindowHint |
                                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                          Qt::WindowCloseButtonHint;
 
