@@ -146,6 +146,9 @@ def run_full(benchmarks, engine, available, work_dir, arguments):
     print("Peak resident memory, median of %d runs, MiB" % arguments.runs)
     print()
     print(report.comparison(results, columns, report.median_mib, "MiB"))
+    note = report.spread_note(results)
+    if note:
+        print("\n" + note)
     inexact = any(not m.peak_exact for by_program in results.values()
                   for result in by_program.values() for m in result.measurements)
     if inexact:
@@ -195,6 +198,9 @@ def run_scaling(benchmarks, engine, work_dir, arguments):
     for line in per_temporary:
         print()
         print(line)
+    note = report.spread_note(raw)
+    if note:
+        print("\n" + note)
     return raw, problems
 
 

@@ -24,6 +24,27 @@ def median_mib(measurements):
     return statistics.median(m.peak_kib for m in measurements) / 1024
 
 
+def spread(measurements):
+    """Slowest run over fastest: how steady the machine was."""
+    times = [m.seconds for m in measurements]
+    return max(times) / min(times) if times else 1.0
+
+
+def spread_note(results):
+    """A warning when some program's runs differ a lot; results maps a
+    benchmark name to {label: ProgramResult}."""
+    worst, where = 1.0, None
+    for name, by_label in results.items():
+        for label, result in by_label.items():
+            if spread(result.measurements) > worst:
+                worst, where = spread(result.measurements), "%s, %s" % (name, label)
+    if worst < 1.3:
+        return None
+    return ("Runs of one program differed by up to %.1fx (%s): the machine was busy. "
+            "Taking turns keeps the ratios fairer than the times; more --runs steady both."
+            % (worst, where))
+
+
 def ms(value):
     return "-" if value is None else "%.1f" % value if value < 100 else "%.0f" % value
 
