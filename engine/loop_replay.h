@@ -30,12 +30,46 @@ struct ParseEvent {
     Lexeme lexeme;        // Read: the token and what was skipped before it
 };
 
+// A recorded pass reduced to its rule actions. The value stack serves as
+// the register file: every slot an action reads or writes sits at the same
+// depth on every pass. Token values the actions read are written into their
+// slots just before, and the scanner's visible state (the text of the token
+// read last, the line counter) is set before each action, as it would be.
+struct PassOp {
+    std::uint8_t rule;
+    std::int8_t tokenSlot;        // slot, relative to the top, that takes `tokenValue`; 1: none
+    std::int16_t top;             // the top slot, relative to the pass's base entry
+    std::int16_t result;          // the $$ slot, relative to the base entry
+    std::uint8_t gotoState;       // rule 14: the state after the statement
+    std::uint32_t tokenStart;     // the token read last before this action
+    std::uint32_t tokenLength;
+    std::uint32_t scanEnd;        // the scan position after it
+    std::int32_t lines;           // line ends counted since the pass began
+    SemanticValue tokenValue;     // the value the action reads from its token slot
+    SemanticValue lastTokenValue; // the scanner's TokenValue at this point
+    std::uint32_t snapshot;       // rule 14: first of its states in `states`
+    std::uint32_t snapshotLength;
+};
+
+struct PassProgram {
+    std::vector<PassOp> ops;
+    std::vector<std::int16_t> states;  // state stacks to restore when leaving early
+    std::int32_t passLines = 0;        // line ends counted in one whole pass
+};
+
+struct PassRecording;
+// Builds the program of a complete recording; false when it cannot be run
+// that way (it echoes line feeds or reaches the end of the text).
+bool CompilePass(const PassRecording& recording, PassProgram& program);
+
 struct PassRecording {
     std::uint32_t position = 0;  // scan position before the WHILE is read
     std::int16_t state = 0;      // the state that reads it
     bool complete = false;       // ends with the loop's own rule 14
     int maxDepth = 0;            // stack entries it pushes beyond its start
     std::vector<ParseEvent> events;
+    enum class Compiled : std::uint8_t { NotYet, Yes, No } compiled = Compiled::NotYet;
+    PassProgram program;
 };
 
 struct PassRecordings {

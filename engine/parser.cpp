@@ -184,6 +184,62 @@ std::int32_t ParseScript() {
                     PassRecording* replay = nullptr;
                     if (!trace && recorder == nullptr && CanStartStatement(state)) replay = recordings.Find(readAt, state);
                     if (replay != nullptr && stacks.capacity - stacks.top - 2 > replay->maxDepth) {
+                        if (replay->compiled == PassRecording::Compiled::NotYet) {
+                            replay->compiled = CompilePass(*replay, replay->program) ? PassRecording::Compiled::Yes
+                                                                                     : PassRecording::Compiled::No;
+                        }
+                    }
+                    if (replay != nullptr && replay->compiled == PassRecording::Compiled::Yes &&
+                        stacks.capacity - stacks.top - 2 > replay->maxDepth) {
+                        // Run the pass's actions alone, pass after pass, until
+                        // the loop ends or an inner loop repeats; then hand the
+                        // normal driver the stacks it would have had.
+                        const PassProgram& program = replay->program;
+                        const int base = stacks.top;
+                        ScannerState& scanner = Engine.scanner;
+                        std::int32_t lineBase = Engine.lineCounter;
+                        for (;;) {
+                            const PassOp* leaving = nullptr;
+                            bool repeated = false;
+                            for (const PassOp& op : program.ops) {
+                                scanner.tokenStart = op.tokenStart;
+                                scanner.tokenLength = op.tokenLength;
+                                Engine.lineCounter = lineBase + op.lines;
+                                if (Engine.stopRequested.load(std::memory_order_relaxed)) RaiseRunEnd(RunEnd::Stopped);
+                                if (Engine.runEnd != RunEnd::None) return endParse(ParseEndedEarly);
+                                SemanticValue* top = stacks.values + base + op.top;
+                                if (op.tokenSlot <= 0) top[op.tokenSlot] = op.tokenValue;
+                                bool repeatLoop = RuleActions[op.rule](top, stacks.values[base + op.result]);
+                                if (Engine.runEnd != RunEnd::None) return endParse(ParseEndedEarly);
+                                if (op.rule != 14) continue;
+                                if (!repeatLoop && &op != &program.ops.back()) continue;  // an inner loop ended
+                                leaving = &op;
+                                repeated = repeatLoop;
+                                break;
+                            }
+                            const int depth = static_cast<int>(leaving->snapshotLength);
+                            const int exposed = depth == 0 ? replay->state : program.states[leaving->snapshot + depth - 1];
+                            if (leaving == &program.ops.back() && repeated && exposed != kWhileBodyState &&
+                                scanner.position == replay->position) {
+                                lineBase += program.passLines;
+                                continue;
+                            }
+                            std::copy(program.states.begin() + leaving->snapshot,
+                                      program.states.begin() + leaving->snapshot + depth, stacks.states + base + 1);
+                            stacks.top = base + depth;
+                            scanner.tokenValue = leaving->lastTokenValue;
+                            if (!repeated) scanner.position = leaving->scanEnd;
+                            lookahead = kNoLookahead;
+                            if (repeated && exposed != kWhileBodyState) {
+                                state = exposed;
+                            } else {
+                                state = leaving->gotoState;
+                                stacks.states[++stacks.top] = static_cast<std::int16_t>(state);
+                            }
+                            goto decide;
+                        }
+                    }
+                    if (replay != nullptr && stacks.capacity - stacks.top - 2 > replay->maxDepth) {
                         // Replay the recorded pass, and more passes while the
                         // loop repeats, until it ends or the record does.
                         const ParseEvent* events = replay->events.data();

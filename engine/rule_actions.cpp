@@ -4,6 +4,7 @@
 #include "engine_state.h"
 #include "operators.h"
 #include "scanner.h"
+#include "variable_access.h"
 #include "variable_store.h"
 
 namespace fennimarch {
@@ -11,12 +12,6 @@ namespace {
 
 std::int32_t& State() { return Engine.execState; }
 bool IsRun() { return Engine.execState == Run; }
-
-bool IsTrueStored(ValueRef ref) {
-    if (LoadType(ref) != ValueType::Number) return false;
-    float number = LoadNumber(ref);
-    return number != 0.0f && number == number;
-}
 
 // Slots are written whole: a narrower store followed by a whole-slot load
 // stalls the processor's store forwarding.
@@ -36,24 +31,56 @@ SemanticValue FlagSlot(std::int32_t flag) {
     return slot;
 }
 
-ValueRef Truth(bool flag) { return MakeTemporaryNumber(flag ? 1.0f : 0.0f); }
+[[gnu::always_inline]] inline bool IsTrueStored(ValueRef ref) {
+    StoredNumber stored = PeekStored(ref);
+    return stored.type == ValueType::Number && stored.number != 0.0f && stored.number == stored.number;
+}
+
+[[gnu::always_inline]] inline ValueRef Truth(bool flag) { return MakeNumberQuickly(flag ? 1.0f : 0.0f); }
 
 using Arithmetic = Value (*)(ValueRef, const Value&);
 
 // Both operands numbers is by far the common case: no Value copies then.
 ValueRef Arithmetic2(int rule, ValueRef left, ValueRef right) {
-    if (LoadType(left) == ValueType::Number && LoadType(right) == ValueType::Number) {
-        float l = LoadNumber(left);
-        float r = LoadNumber(right);
+    StoredNumber l = PeekStored(left);
+    StoredNumber r = PeekStored(right);
+    if (l.type == ValueType::Number && r.type == ValueType::Number) {
         switch (rule) {
-            case 24: return MakeTemporaryNumber(l + r);
-            case 25: return MakeTemporaryNumber(l * r);
-            case 26: return MakeTemporaryNumber(l - r);
-            default: return MakeTemporaryNumber(l / r);
+            case 24: return MakeNumberQuickly(l.number + r.number);
+            case 25: return MakeNumberQuickly(l.number * r.number);
+            case 26: return MakeNumberQuickly(l.number - r.number);
+            default: return MakeNumberQuickly(l.number / r.number);
         }
     }
     Arithmetic operation = rule == 24 ? Add : rule == 25 ? Multiply : rule == 26 ? Subtract : Divide;
     return MakeTemporary(operation(left, LoadValue(right)));
+}
+
+// Comparisons of two numbers, without copying either.
+ValueRef Compare(int rule, ValueRef left, ValueRef right) {
+    StoredNumber l = PeekStored(left);
+    StoredNumber r = PeekStored(right);
+    if (l.type == ValueType::Number && r.type == ValueType::Number) {
+        switch (rule) {
+            case 28: return Truth(l.number > r.number);
+            case 29: return Truth(l.number < r.number);
+            case 32: return Truth(l.number == r.number);
+            default: return Truth(!(l.number == r.number));
+        }
+    }
+    Value copy = LoadValue(right);
+    switch (rule) {
+        case 28: return Truth(Greater(left, copy));
+        case 29: return Truth(Less(left, copy));
+        case 32: return Truth(Equals(left, copy));
+        default: return Truth(!Equals(left, copy));
+    }
+}
+
+ValueRef AssignVariable(std::uint32_t symbol, ValueRef source) {
+    StoredNumber value = PeekStored(source);
+    if (value.type == ValueType::Number) return SetVariableNumberQuickly(symbol, value.number);
+    return SetVariable(symbol, LoadValue(source));
 }
 
 // --name and name--: the variable ends with its old value minus 1; the
@@ -75,88 +102,167 @@ ArgNode* NewArgument(ValueRef value, ArgNode* previous) {
     return node;
 }
 
-}  // namespace
+// One function per rule with an action. For a rule of n symbols, $k is
+// top[k - n]; for an empty rule $0 is top[0] and $-j is top[-j]. `result`
+// is $$, preset to $1. Expression actions do their work only in Run.
 
-bool RuleAction(int rule, SemanticValue* top, SemanticValue& result) {
-    // For a rule of n symbols, $k is top[k - n]; for an empty rule $0 is
-    // top[0] and $-j is top[-j].
-    switch (rule) {
-        case 9:  // statement: BREAK ';'
-            if (IsRun()) State() = Break;
-            return false;
-        case 10:  // statement: CONTINUE ';'
-            if (IsRun()) State() = Continue;
-            return false;
-        case 12:  // @1: keep the loop position of the WHILE token
-            result = top[0];
-            return false;
-        case 13: {  // @2: after the loop condition; flag into the WHILE slot
-            if (!IsRun()) {
-                top[-4] = FlagSlot(-1);
-                return false;
-            }
-            bool holds = IsTrueStored(top[-1].ref);
-            top[-4] = FlagSlot(holds ? 1 : 0);
-            if (!holds) State() = Skip;
-            return false;
-        }
-        case 14: {  // while_statement complete: repeat, or end the loop
-            if (top[-6].flag == -1) return false;
-            bool repeat = State() == Run || State() == Continue;
-            if (repeat) SetScanPosition(top[-5].position);
-            State() = Run;
-            return repeat;
-        }
-        case 15: {  // @3: after the if condition; flag into the IF slot
-            if (State() >= Break) return false;
-            if (State() == Skip) {
-                top[-3] = FlagSlot(-1);
-                return false;
-            }
-            bool holds = IsTrueStored(top[-1].ref);
-            top[-3] = FlagSlot(holds ? 1 : 0);
-            if (!holds) State() = Skip;
-            return false;
-        }
-        case 16: {  // @4: between the then-branch and the else part
-            if (State() >= Break || top[-5].flag == -1) return false;
-            State() = top[-5].flag != 0 && IsRun() ? Skip : Run;
-            return false;
-        }
-        case 17:  // if_statement complete
-            if (State() < Break && top[-7].flag != -1) State() = Run;
-            return false;
-        default:
-            break;
-    }
-
-    if (!IsRun()) return false;
-    switch (rule) {
-        case 20: result = RefSlot(MakeTemporaryNumber(top[0].number)); break;
-        case 21: result = RefSlot(SetVariable(top[-2].symbol, LoadValue(top[0].ref))); break;
-        case 22: result = RefSlot(MakeTemporary(Value::FromText(ScanSpan(top[0].span.offset, top[0].span.length)))); break;
-        case 23: result = RefSlot(GetVariable(top[0].symbol)); break;
-        case 24:
-        case 25:
-        case 26:
-        case 27: result = RefSlot(Arithmetic2(rule, top[-2].ref, top[0].ref)); break;
-        case 28: result = RefSlot(Truth(Greater(top[-2].ref, LoadValue(top[0].ref)))); break;
-        case 29: result = RefSlot(Truth(Less(top[-2].ref, LoadValue(top[0].ref)))); break;
-        case 30: result = RefSlot(Truth(IsTrueStored(top[-2].ref) && IsTrueStored(top[0].ref))); break;
-        case 31: result = RefSlot(Truth(IsTrueStored(top[-2].ref) || IsTrueStored(top[0].ref))); break;
-        case 32: result = RefSlot(Truth(Equals(top[-2].ref, LoadValue(top[0].ref)))); break;
-        case 33: result = RefSlot(Truth(!Equals(top[-2].ref, LoadValue(top[0].ref)))); break;
-        case 34: result = RefSlot(Truth(!IsTrueStored(top[0].ref))); break;
-        case 35: result = RefSlot(Decrement(top[0].symbol, false)); break;
-        case 36: result = RefSlot(Decrement(top[-1].symbol, true)); break;
-        case 37: result = RefSlot(MakeTemporary(LoadValue(top[-1].ref))); break;
-        case 38: result = RefSlot(MakeTemporary(CallBuiltin(top[-3].symbol, top[-1].args))); break;
-        case 39: result = ArgsSlot(NewArgument(top[0].ref, top[-2].args)); break;
-        case 40: result = ArgsSlot(NewArgument(top[0].ref, nullptr)); break;
-        case 41: result = ArgsSlot(nullptr); break;
-        default: break;  // rules 1 to 8, 11, 18 and 19 have no action
-    }
+bool BreakStatement(SemanticValue*, SemanticValue&) {  // statement: BREAK ';'
+    if (IsRun()) State() = Break;
     return false;
 }
+
+bool ContinueStatement(SemanticValue*, SemanticValue&) {  // statement: CONTINUE ';'
+    if (IsRun()) State() = Continue;
+    return false;
+}
+
+bool LoopStart(SemanticValue* top, SemanticValue& result) {  // @1: keep the loop position
+    result = top[0];
+    return false;
+}
+
+bool LoopCondition(SemanticValue* top, SemanticValue&) {  // @2: flag into the WHILE slot
+    if (!IsRun()) {
+        top[-4] = FlagSlot(-1);
+        return false;
+    }
+    bool holds = IsTrueStored(top[-1].ref);
+    top[-4] = FlagSlot(holds ? 1 : 0);
+    if (!holds) State() = Skip;
+    return false;
+}
+
+bool LoopEnd(SemanticValue* top, SemanticValue&) {  // while_statement: repeat, or end
+    if (top[-6].flag == -1) return false;
+    bool repeat = State() == Run || State() == Continue;
+    if (repeat) SetScanPosition(top[-5].position);
+    State() = Run;
+    return repeat;
+}
+
+bool IfCondition(SemanticValue* top, SemanticValue&) {  // @3: flag into the IF slot
+    if (State() >= Break) return false;
+    if (State() == Skip) {
+        top[-3] = FlagSlot(-1);
+        return false;
+    }
+    bool holds = IsTrueStored(top[-1].ref);
+    top[-3] = FlagSlot(holds ? 1 : 0);
+    if (!holds) State() = Skip;
+    return false;
+}
+
+bool ThenEnd(SemanticValue* top, SemanticValue&) {  // @4: between then-branch and else part
+    if (State() >= Break || top[-5].flag == -1) return false;
+    State() = top[-5].flag != 0 && IsRun() ? Skip : Run;
+    return false;
+}
+
+bool IfEnd(SemanticValue* top, SemanticValue&) {  // if_statement complete
+    if (State() < Break && top[-7].flag != -1) State() = Run;
+    return false;
+}
+
+bool NumberLiteral(SemanticValue* top, SemanticValue& result) {
+    if (IsRun()) result = RefSlot(MakeNumberQuickly(top[0].number));
+    return false;
+}
+
+bool Assignment(SemanticValue* top, SemanticValue& result) {  // ID '=' expression
+    if (IsRun()) result = RefSlot(AssignVariable(top[-2].symbol, top[0].ref));
+    return false;
+}
+
+bool StringLiteral(SemanticValue* top, SemanticValue& result) {
+    if (IsRun()) result = RefSlot(MakeTemporary(Value::FromText(ScanSpan(top[0].span.offset, top[0].span.length))));
+    return false;
+}
+
+bool VariableRead(SemanticValue* top, SemanticValue& result) {  // ID
+    if (IsRun()) result = RefSlot(GetVariableQuickly(top[0].symbol));
+    return false;
+}
+
+template <int Rule>
+bool ArithmeticAction(SemanticValue* top, SemanticValue& result) {
+    if (IsRun()) result = RefSlot(Arithmetic2(Rule, top[-2].ref, top[0].ref));
+    return false;
+}
+
+template <int Rule>
+bool ComparisonAction(SemanticValue* top, SemanticValue& result) {
+    if (IsRun()) result = RefSlot(Compare(Rule, top[-2].ref, top[0].ref));
+    return false;
+}
+
+// Both operands of && and || have been executed already: no short circuit.
+bool LogicalAnd(SemanticValue* top, SemanticValue& result) {
+    if (IsRun()) result = RefSlot(Truth(IsTrueStored(top[-2].ref) && IsTrueStored(top[0].ref)));
+    return false;
+}
+
+bool LogicalOr(SemanticValue* top, SemanticValue& result) {
+    if (IsRun()) result = RefSlot(Truth(IsTrueStored(top[-2].ref) || IsTrueStored(top[0].ref)));
+    return false;
+}
+
+bool LogicalNot(SemanticValue* top, SemanticValue& result) {
+    if (IsRun()) result = RefSlot(Truth(!IsTrueStored(top[0].ref)));
+    return false;
+}
+
+bool PreDecrement(SemanticValue* top, SemanticValue& result) {  // SELFMINUS ID
+    if (IsRun()) result = RefSlot(Decrement(top[0].symbol, false));
+    return false;
+}
+
+bool PostDecrement(SemanticValue* top, SemanticValue& result) {  // ID SELFMINUS
+    if (IsRun()) result = RefSlot(Decrement(top[-1].symbol, true));
+    return false;
+}
+
+bool Parenthesised(SemanticValue* top, SemanticValue& result) {  // a copy, taken now
+    if (IsRun()) result = RefSlot(MakeTemporary(LoadValue(top[-1].ref)));
+    return false;
+}
+
+bool Call(SemanticValue* top, SemanticValue& result) {  // INFUNC '(' arglist ')'
+    if (IsRun()) result = RefSlot(MakeTemporary(CallBuiltin(top[-3].symbol, top[-1].args)));
+    return false;
+}
+
+bool FurtherArgument(SemanticValue* top, SemanticValue& result) {  // arglist ',' expression
+    if (IsRun()) result = ArgsSlot(NewArgument(top[0].ref, top[-2].args));
+    return false;
+}
+
+bool FirstArgument(SemanticValue* top, SemanticValue& result) {  // expression
+    if (IsRun()) result = ArgsSlot(NewArgument(top[0].ref, nullptr));
+    return false;
+}
+
+bool NoArguments(SemanticValue*, SemanticValue& result) {
+    if (IsRun()) result = ArgsSlot(nullptr);
+    return false;
+}
+
+bool NoAction(SemanticValue*, SemanticValue&) { return false; }
+
+}  // namespace
+
+// Indexed by rule number; rules 1 to 8, 11, 18 and 19 have no action.
+const RuleActionFn RuleActions[42] = {
+    NoAction,           NoAction,            NoAction,          NoAction,          NoAction,
+    NoAction,           NoAction,            NoAction,          NoAction,          BreakStatement,
+    ContinueStatement,  NoAction,            LoopStart,         LoopCondition,     LoopEnd,
+    IfCondition,        ThenEnd,             IfEnd,             NoAction,          NoAction,
+    NumberLiteral,      Assignment,          StringLiteral,     VariableRead,      ArithmeticAction<24>,
+    ArithmeticAction<25>, ArithmeticAction<26>, ArithmeticAction<27>, ComparisonAction<28>, ComparisonAction<29>,
+    LogicalAnd,         LogicalOr,           ComparisonAction<32>, ComparisonAction<33>, LogicalNot,
+    PreDecrement,       PostDecrement,       Parenthesised,     Call,              FurtherArgument,
+    FirstArgument,      NoArguments,
+};
+
+bool RuleAction(int rule, SemanticValue* top, SemanticValue& result) { return RuleActions[rule](top, result); }
 
 }  // namespace fennimarch

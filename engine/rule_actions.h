@@ -10,4 +10,7 @@ namespace fennimarch {
 // $1. Returns true when a while loop moved the scanner back for its next pass.
 bool RuleAction(int rule, SemanticValue* top, SemanticValue& result);
 
+using RuleActionFn = bool (*)(SemanticValue* top, SemanticValue& result);
+extern const RuleActionFn RuleActions[42];
+
 }  // namespace fennimarch
