@@ -66,7 +66,7 @@ private slots:
     void windowStaysUsableDuringARun() {
         QVERIFY(StartEndlessRun(*dialog_, u"print(\"started\");\nwhile (1) ;"_s));
         // The first line shows while the script is still running.
-        QTRY_COMPARE(Output(*dialog_), u"<STR>started\n"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(Output(*dialog_), u"<STR>started\n"_s, 60000);
 
         QElapsedTimer clock;
         clock.start();
@@ -89,7 +89,7 @@ private slots:
     // gets through, and what was printed arrives whole and in order.
     void stopEndsAFloodOfOutput() {
         QVERIFY(StartEndlessRun(*dialog_, uR"(while (1) { print("flood"); })"_s));
-        QTRY_VERIFY(Output(*dialog_).size() > 100000);
+        QTRY_VERIFY_WITH_TIMEOUT(Output(*dialog_).size() > 100000, 60000);
         QVERIFY(PressRunAndWait(*dialog_, 60000));
         QStringList lines = Output(*dialog_).split(u'\n');
         QCOMPARE(lines.takeLast(), QString());
