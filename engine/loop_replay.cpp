@@ -2,6 +2,7 @@
 
 #include "memory_account.h"
 #include "parser_tables.h"
+#include "rule_actions.h"
 
 namespace fennimarch {
 
@@ -66,6 +67,7 @@ bool CompilePass(const PassRecording& recording, PassProgram& program) {
                 if (tables::RuleHasAction[event.rule]) {
                     PassOp op{};
                     op.rule = event.rule;
+                    op.action = RuleActions[event.rule];
                     op.top = static_cast<std::int16_t>(top);
                     op.result = static_cast<std::int16_t>(length > 0 ? top + 1 - length : top + 1);
                     int tokenSlot = TokenSlotOf(event.rule);

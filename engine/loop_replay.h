@@ -36,6 +36,7 @@ struct ParseEvent {
 // slots just before, and the scanner's visible state (the text of the token
 // read last, the line counter) is set before each action, as it would be.
 struct PassOp {
+    bool (*action)(SemanticValue* top, SemanticValue& result);
     std::uint8_t rule;
     std::int8_t tokenSlot;        // slot, relative to the top, that takes `tokenValue`; 1: none
     std::int16_t top;             // the top slot, relative to the pass's base entry

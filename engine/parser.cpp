@@ -209,7 +209,7 @@ std::int32_t ParseScript() {
                                 if (Engine.runEnd != RunEnd::None) return endParse(ParseEndedEarly);
                                 SemanticValue* top = stacks.values + base + op.top;
                                 if (op.tokenSlot <= 0) top[op.tokenSlot] = op.tokenValue;
-                                bool repeatLoop = RuleActions[op.rule](top, stacks.values[base + op.result]);
+                                bool repeatLoop = op.action(top, stacks.values[base + op.result]);
                                 if (Engine.runEnd != RunEnd::None) return endParse(ParseEndedEarly);
                                 if (op.rule != 14) continue;
                                 if (!repeatLoop && &op != &program.ops.back()) continue;  // an inner loop ended

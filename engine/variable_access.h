@@ -12,13 +12,10 @@ namespace fennimarch {
 [[gnu::always_inline]] inline ValueRef MakeNumberQuickly(float number) {
     VariableTable& table = Engine.variableTable;
     const std::uint32_t n = static_cast<std::uint32_t>(Engine.tempCounter);
-    const std::uint32_t index = n - 1;
-    const std::uint32_t chunk = index >> TemporaryStore::kChunkBits;
-    if (!table.pendingTemporaries.empty() || chunk >= table.temporaries.chunks.size()) return MakeTemporaryNumber(number);
-    TemporaryStore::Chunk& storage = *table.temporaries.chunks[chunk];
-    const std::uint32_t within = index & (TemporaryStore::kChunkSize - 1);
-    storage.tags[within] = static_cast<std::uint8_t>(ValueType::Number);
-    storage.payload[within] = std::bit_cast<std::uint32_t>(number);
+    TemporaryStore& store = table.temporaries;
+    if (!table.pendingTemporaries.empty() || n >= store.capacity) return MakeTemporaryNumber(number);
+    store.tags()[n] = static_cast<std::uint8_t>(ValueType::Number);
+    store.payload()[n] = std::bit_cast<std::uint32_t>(number);
     Engine.tempCounter = static_cast<std::int32_t>(n + 1);
     return n;
 }
@@ -36,11 +33,9 @@ struct StoredNumber {
         return {value.type, value.type == ValueType::Number ? value.number : 0.0f};
     }
     if (ref < static_cast<std::uint32_t>(Engine.tempCounter)) {
-        const std::uint32_t index = ref - 1;
-        const TemporaryStore::Chunk& storage = *table.temporaries.chunks[index >> TemporaryStore::kChunkBits];
-        const std::uint32_t within = index & (TemporaryStore::kChunkSize - 1);
-        ValueType type = static_cast<ValueType>(storage.tags[within]);
-        return {type, type == ValueType::Number ? std::bit_cast<float>(storage.payload[within]) : 0.0f};
+        const TemporaryStore& store = table.temporaries;
+        ValueType type = static_cast<ValueType>(store.tags()[ref]);
+        return {type, type == ValueType::Number ? std::bit_cast<float>(store.payload()[ref]) : 0.0f};
     }
     return {LoadType(ref), LoadNumber(ref)};
 }

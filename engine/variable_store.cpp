@@ -1,7 +1,9 @@
 #include "variable_store.h"
 
 #include <bit>
+#include <algorithm>
 #include <charconv>
+#include <new>
 
 #include "engine_state.h"
 #include "memory_account.h"
@@ -36,10 +38,8 @@ struct TempSlot {
 };
 
 TempSlot SlotOf(std::uint32_t number) {
-    std::uint32_t index = number - 1;
-    auto& chunk = *Table().temporaries.chunks[index >> TemporaryStore::kChunkBits];
-    std::uint32_t within = index & (TemporaryStore::kChunkSize - 1);
-    return {chunk.tags[within], chunk.payload[within]};
+    TemporaryStore& store = Table().temporaries;
+    return {store.tags()[number], store.payload()[number]};
 }
 
 bool IsMadeTemporary(ValueRef ref) { return ref < static_cast<std::uint32_t>(Engine.tempCounter); }
@@ -75,12 +75,16 @@ bool Exists(ValueRef ref) {
 
 // Takes the next temporary number, with its slot ready and set to None.
 std::uint32_t NextTemporary() {
-    auto& store = Table().temporaries;
+    TemporaryStore& store = Table().temporaries;
     std::uint32_t number = static_cast<std::uint32_t>(Engine.tempCounter);
-    std::uint32_t chunk = (number - 1) >> TemporaryStore::kChunkBits;
-    if (chunk >= store.chunks.size()) {
-        ChargeMemory(sizeof(TemporaryStore::Chunk));
-        store.chunks.push_back(std::make_unique<TemporaryStore::Chunk>());
+    if (number >= store.capacity) {
+        std::size_t wanted = static_cast<std::size_t>(number) + 1;
+        std::ptrdiff_t tags = store.tagBytes.Commit(wanted);
+        std::ptrdiff_t payload = store.payloadBytes.Commit(wanted * sizeof(std::uint32_t));
+        if (tags < 0 || payload < 0) throw std::bad_alloc();
+        ChargeMemory(static_cast<std::size_t>(tags + payload));
+        std::size_t fits = std::min(store.tagBytes.committed(), store.payloadBytes.committed() / sizeof(std::uint32_t));
+        store.capacity = static_cast<std::uint32_t>(std::min<std::size_t>(fits, 0x80000000u));
     }
     ++Engine.tempCounter;
     SlotOf(number).tag = static_cast<std::uint8_t>(ValueType::None);

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "reserved_array.h"
 #include "token.h"
 #include "value.h"
 
@@ -30,16 +31,16 @@ struct Symbol {
 
 constexpr ValueRef kVariableRefBit = 0x80000000u;
 
-// Temporaries by number, in fixed-size chunks so storage never moves.
+// Temporaries by number (slot 0 unused): a type tag and a 4-byte payload
+// each, in storage that never moves.
 struct TemporaryStore {
-    static constexpr std::uint32_t kChunkBits = 16;
-    static constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
-    struct Chunk {
-        std::uint8_t tags[kChunkSize];
-        std::uint32_t payload[kChunkSize];  // a Number's bits, or a String's index in `texts`
-    };
-    std::vector<std::unique_ptr<Chunk>> chunks;
+    ReservedBytes tagBytes;      // one tag per temporary
+    ReservedBytes payloadBytes;  // a Number's bits, or a String's index in `texts`
+    std::uint32_t capacity = 0;  // temporaries the committed storage holds
     std::vector<Text> texts;
+
+    std::uint8_t* tags() const { return tagBytes.data(); }
+    std::uint32_t* payload() const { return reinterpret_cast<std::uint32_t*>(payloadBytes.data()); }
 };
 
 struct VariableEntry {

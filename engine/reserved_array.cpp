@@ -1,0 +1,29 @@
+#include "reserved_array.h"
+
+#include <sys/mman.h>
+
+namespace fennimarch {
+
+ReservedBytes::~ReservedBytes() {
+    if (base_ != nullptr) munmap(base_, kReserve);
+}
+
+std::ptrdiff_t ReservedBytes::Commit(std::size_t size) {
+    if (size <= committed_) return 0;
+    if (size > kReserve) return -1;
+    if (base_ == nullptr) {
+        // Address space only: nothing is committed until it is made usable.
+        void* reserved = mmap(nullptr, kReserve, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (reserved == MAP_FAILED) return -1;
+        base_ = static_cast<unsigned char*>(reserved);
+    }
+    std::size_t target = (size + kStep - 1) / kStep * kStep;
+    if (target > kReserve) target = kReserve;
+    if (mprotect(base_ + committed_, target - committed_, PROT_READ | PROT_WRITE) != 0) return -1;
+    madvise(base_ + committed_, target - committed_, MADV_HUGEPAGE);
+    std::ptrdiff_t grown = static_cast<std::ptrdiff_t>(target - committed_);
+    committed_ = target;
+    return grown;
+}
+
+}  // namespace fennimarch
