@@ -1,0 +1,214 @@
+// libFuzzer target: arbitrary bytes as script runs.
+//
+// The input is cut at every byte 0x01 into up to kMaxRuns scripts, which run
+// one after the other in one process, as a host runs them: the built-ins are
+// registered before each run, and later runs see the variables of earlier
+// ones. Before each input the engine forgets the variables of the previous
+// input, so that an input behaves the same however often and after whatever
+// it runs, and the memory ceiling applies to each input afresh.
+//
+// Besides the sanitizers, each run is checked against what its result says:
+// every text handed to the sink ends with a NUL at its length and holds none
+// before it; the end marker comes at most once per run; an accepted run ends
+// with it; and a run that ended early ends with the error line that says why.
+// A watchdog stops runs that outlast kRunTime (scripts may loop for ever); a
+// run reported as stopped that the watchdog did not stop is a fault too.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "engine_state.h"
+#include "fennimarch.h"
+
+namespace {
+
+constexpr char kRunSeparator = '\x01';
+constexpr std::size_t kMaxRuns = 8;
+constexpr std::size_t kMemoryLimit = std::size_t{64} << 20;
+constexpr auto kRunTime = std::chrono::seconds(1);
+constexpr std::string_view kEndMarker = "<Fennimarch>End\r\n";
+
+[[noreturn]] void Fault(const char* what) {
+    std::fprintf(stderr, "script_fuzzer: %s\n", what);
+    std::fflush(stderr);
+    __builtin_trap();
+}
+
+// What a run handed to the sink, as far as the checks need it.
+struct RunOutput {
+    int endMarkers = 0;
+    std::size_t texts = 0;
+    std::string lastHead;  // the first bytes of the last text
+    std::string lastTail;  // its last bytes
+    bool lastIsEnd = false;
+
+    void Clear() { *this = RunOutput{}; }
+};
+
+void CheckText(void* context, const char* text, std::size_t length) {
+    if (text == nullptr) Fault("sink received a null text");
+    if (text[length] != '\0') Fault("text not terminated at its length");
+    if (std::memchr(text, '\0', length) != nullptr) Fault("text holds a NUL before its length");
+    auto& out = *static_cast<RunOutput*>(context);
+    std::string_view view(text, length);
+    out.lastIsEnd = view == kEndMarker;
+    if (out.lastIsEnd) ++out.endMarkers;
+    ++out.texts;
+    out.lastHead.assign(view.substr(0, 16));
+    out.lastTail.assign(view.substr(length > 64 ? length - 64 : 0));
+}
+
+bool EndsWith(const std::string& text, std::string_view tail) {
+    return text.size() >= tail.size() && std::string_view(text).substr(text.size() - tail.size()) == tail;
+}
+
+void CheckRun(fennimarch::RunResult result, const RunOutput& out, bool stoppedByWatchdog) {
+    using fennimarch::RunResult;
+    if (out.endMarkers > 1) Fault("end marker more than once in a run");
+    const bool errorLine = out.lastHead.rfind("<Error Line", 0) == 0;
+    switch (result) {
+        case RunResult::Accepted:
+            if (!out.lastIsEnd) Fault("accepted run does not end with the end marker");
+            break;
+        case RunResult::SyntaxError:
+            if (!errorLine || out.lastTail.find("\">parse error") == std::string::npos)
+                Fault("syntax error run does not end with a parse error line");
+            break;
+        case RunResult::StackOverflow:
+            if (!errorLine || !EndsWith(out.lastTail, "parser stack overflow"))
+                Fault("stack overflow run does not end with its error line");
+            break;
+        case RunResult::Stopped:
+            if (!stoppedByWatchdog) Fault("run stopped without a stop request");
+            if (!errorLine || !EndsWith(out.lastTail, "run stopped\r\n")) Fault("stopped run does not end with its error line");
+            break;
+        case RunResult::OutOfMemory:
+            if (!errorLine || !EndsWith(out.lastTail, "out of memory\r\n"))
+                Fault("out-of-memory run does not end with its error line");
+            break;
+        default:
+            Fault("unknown run result");
+    }
+}
+
+// Stops a run that outlasts kRunTime. The request is repeated until the run
+// ends, since a request made just before a run starts is dropped; a request
+// is never made once RunEnded has returned.
+class Watchdog {
+public:
+    Watchdog() : thread_([this] { Watch(); }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+    void RunStarted() {
+        std::lock_guard lock(mutex_);
+        running_ = true;
+        expired_ = false;
+        deadline_ = std::chrono::steady_clock::now() + kRunTime;
+        changed_.notify_all();
+    }
+    // Whether the run had to be stopped.
+    bool RunEnded() {
+        std::lock_guard lock(mutex_);
+        running_ = false;
+        ++run_;
+        changed_.notify_all();
+        return expired_;
+    }
+
+private:
+    void Watch() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return quit_ || running_; });
+            if (quit_) return;
+            const std::uint64_t run = run_;
+            if (changed_.wait_until(lock, deadline_, [&] { return quit_ || run_ != run; })) continue;
+            expired_ = true;
+            while (!quit_ && run_ == run) {
+                fennimarch::RequestStop();
+                changed_.wait_for(lock, std::chrono::milliseconds(5));
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::chrono::steady_clock::time_point deadline_;
+    std::uint64_t run_ = 0;
+    bool running_ = false;
+    bool expired_ = false;
+    bool quit_ = false;
+    std::thread thread_;
+};
+
+// Drops every variable, temporary and registered function, as if the
+// process had just started.
+void ForgetEverything() {
+    using fennimarch::Engine;
+    std::destroy_at(&Engine.variableTable);
+    std::construct_at(&Engine.variableTable);
+    Engine.funcList.clear();
+    Engine.tempCounter = 1;
+    Engine.memory.used = 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // The scanner echoes stray line feeds to standard output.
+    int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+        dup2(null, STDOUT_FILENO);
+        close(null);
+    }
+    fennimarch::SetMemoryLimit(kMemoryLimit);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static Watchdog watchdog;
+    static RunOutput out;
+    ForgetEverything();
+    fennimarch::SetOutputSink(CheckText, &out);
+
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+    for (std::size_t run = 0; run < kMaxRuns; ++run) {
+        std::size_t cut = input.find(kRunSeparator);
+        std::string_view piece = input.substr(0, cut);
+        // A copy of exactly the script's bytes, so that a read past them is
+        // caught; every other run goes through the terminated-text entry.
+        const bool terminated = run % 2 == 1;
+        std::unique_ptr<char[]> script(new char[piece.size() + (terminated ? 1 : 0)]);
+        std::memcpy(script.get(), piece.data(), piece.size());
+        if (terminated) script[piece.size()] = '\0';
+        out.Clear();
+        fennimarch::RegisterBuiltins();
+        watchdog.RunStarted();
+        fennimarch::RunResult result = terminated ? fennimarch::RunScript(static_cast<const char*>(script.get()))
+                                                  : fennimarch::RunScript(std::string_view(script.get(), piece.size()));
+        bool stopped = watchdog.RunEnded();
+        CheckRun(result, out, stopped);
+        if (cut == std::string_view::npos) break;
+        input.remove_prefix(cut + 1);
+    }
+    fennimarch::SetOutputSink(nullptr, nullptr);
+    return 0;
+}
