@@ -27,6 +27,8 @@ constexpr const char* kUsage =
     "                         line feed not preceded by a carriage return\n"
     "                         becomes a carriage return and line feed)\n"
     "  --trace                write the parser's trace to standard error\n"
+    "  --no-replay            scan and parse every loop pass afresh instead of\n"
+    "                         replaying the first (slower; the output is the same)\n"
     "  --timeout SECONDS      stop a run that lasts longer (exit status 3)\n"
     "  --memory-limit BYTES   ceiling on what a script's values may hold\n"
     "  --help                 show this help and exit\n"
@@ -39,6 +41,7 @@ constexpr const char* kUsage =
 struct Options {
     bool raw = false;
     bool trace = false;
+    bool replay = true;
     std::optional<double> timeoutSeconds;
     std::optional<std::size_t> memoryLimit;
     std::vector<std::string> files;
@@ -68,6 +71,8 @@ Options ParseOptions(int argc, char** argv) {
             options.raw = true;
         } else if (arg == "--trace") {
             options.trace = true;
+        } else if (arg == "--no-replay") {
+            options.replay = false;
         } else if (arg == "--timeout") {
             std::string text = value("--timeout");
             char* end = nullptr;
@@ -218,6 +223,7 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
     fennimarch::SetOutputSink(WriteToStandardOutput, nullptr);
     fennimarch::SetParseTrace(options.trace);
+    fennimarch::SetLoopReplay(options.replay);
     if (options.memoryLimit) fennimarch::SetMemoryLimit(*options.memoryLimit);
     std::optional<Watchdog> watchdog;
     if (options.timeoutSeconds) watchdog.emplace(*options.timeoutSeconds);

@@ -1,6 +1,11 @@
 #include "loop_replay.h"
 
+#include <algorithm>
+
+#include "engine_state.h"
 #include "memory_account.h"
+#include "operators.h"
+#include "variable_access.h"
 #include "parser_tables.h"
 #include "rule_actions.h"
 
@@ -33,6 +38,31 @@ int TokenSlotOf(int rule) {
         case 36: return -1;  // ID SELFMINUS
         case 38: return -3;  // INFUNC '(' arglist ')'
         default: return 1;
+    }
+}
+
+PassOp::Kind KindOf(int rule) {
+    switch (rule) {
+        case 9: return PassOp::Break;
+        case 10: return PassOp::Continue;
+        case 12: return PassOp::LoopStart;
+        case 13: return PassOp::LoopCondition;
+        case 14: return PassOp::LoopEnd;
+        case 15: return PassOp::IfCondition;
+        case 16: return PassOp::ThenEnd;
+        case 17: return PassOp::IfEnd;
+        case 20: return PassOp::Number;
+        case 21: return PassOp::Assign;
+        case 23: return PassOp::Read;
+        case 24: return PassOp::Add;
+        case 25: return PassOp::Multiply;
+        case 26: return PassOp::Subtract;
+        case 27: return PassOp::Divide;
+        case 28: return PassOp::Greater;
+        case 29: return PassOp::Less;
+        case 32: return PassOp::Equal;
+        case 33: return PassOp::NotEqual;
+        default: return PassOp::Generic;
     }
 }
 
@@ -84,6 +114,9 @@ bool CompilePass(const PassRecording& recording, PassProgram& program) {
                         op.snapshotLength = static_cast<std::uint32_t>(top - length);
                         for (int i = 1; i <= top - length; ++i) program.states.push_back(states[i]);
                     }
+                    op.left = static_cast<std::int16_t>(top - 2);
+                    op.right = static_cast<std::int16_t>(top);
+                    op.kind = KindOf(event.rule);
                     program.ops.push_back(op);
                 }
                 top -= length;
@@ -96,9 +129,220 @@ bool CompilePass(const PassRecording& recording, PassProgram& program) {
             }
         }
     }
+    // Expression actions do nothing while the execution state is not Run,
+    // and only control actions change it: a skip can jump to the next one.
+    if (program.ops.size() > 0xFFFF) return false;
+    std::uint16_t nextControl = static_cast<std::uint16_t>(program.ops.size());
+    for (std::size_t i = program.ops.size(); i-- > 0;) {
+        PassOp& op = program.ops[i];
+        op.control = op.rule <= 17;
+        op.nextControl = nextControl;
+        if (op.control) nextControl = static_cast<std::uint16_t>(i);
+    }
     program.passLines = lines;
     ChargeMemory(program.ops.size() * sizeof(PassOp) + program.states.size() * sizeof(std::int16_t));
     return !program.ops.empty() && program.ops.back().rule == 14;
+}
+
+namespace {
+
+constexpr int kWhileBodyState = 67;
+
+// Makes the scanner and line counter show what they would at `op`, for an
+// error line.
+void ShowTokenOf(const PassOp& op, std::int32_t lineBase) {
+    Engine.scanner.tokenStart = op.tokenStart;
+    Engine.scanner.tokenLength = op.tokenLength;
+    Engine.lineCounter = lineBase + op.lines;
+}
+
+SemanticValue RefSlot(ValueRef ref) {
+    SemanticValue slot;
+    slot.raw = ref;
+    return slot;
+}
+
+SemanticValue FlagSlot(std::int32_t flag) {
+    SemanticValue slot;
+    slot.raw = static_cast<std::uint32_t>(flag);
+    return slot;
+}
+
+bool TrueNumber(StoredNumber value) {
+    return value.type == ValueType::Number && value.number != 0.0f && value.number == value.number;
+}
+
+}  // namespace
+
+bool RunPassProgram(const PassRecording& recording, std::int16_t* states, SemanticValue* values, int& top, int& state) {
+    const PassProgram& program = recording.program;
+    const int base = top;
+    SemanticValue* frame = values + base;
+    ScannerState& scanner = Engine.scanner;
+    VariableTable& table = Engine.variableTable;
+    TemporaryStore& store = table.temporaries;
+    std::int32_t& exec = Engine.execState;
+    std::int32_t lineBase = Engine.lineCounter;
+    const PassOp* ops = program.ops.data();
+    const std::size_t count = program.ops.size();
+
+    // A new numeric temporary, when storage is at hand and no entry waits
+    // under its name; 0 otherwise.
+    auto quickNumber = [&](float number) -> ValueRef {
+        const std::uint32_t next = static_cast<std::uint32_t>(Engine.tempCounter);
+        if (next >= store.capacity || !table.pendingTemporaries.empty()) return 0;
+        store.tags()[next] = static_cast<std::uint8_t>(ValueType::Number);
+        store.payload()[next] = std::bit_cast<std::uint32_t>(number);
+        Engine.tempCounter = static_cast<std::int32_t>(next + 1);
+        return next;
+    };
+
+    for (;;) {
+        const PassOp* leaving = nullptr;
+        bool repeated = false;
+        for (std::size_t i = 0; i < count;) {
+            const PassOp& op = ops[i++];
+            SemanticValue* opTop = frame + op.top;
+            // Expression actions do nothing unless the state is Run; inline
+            // cases handle numbers and defined variables, and the rest goes
+            // to the rule's own action below.
+            if (!op.control && exec != Run) {
+                i = op.nextControl;
+                continue;
+            }
+            switch (op.kind) {
+                case PassOp::Number:
+                    if (ValueRef made = quickNumber(op.tokenValue.number); made != 0) {
+                        frame[op.result] = RefSlot(made);
+                        continue;
+                    }
+                    break;
+                case PassOp::Read: {
+                    const ValueRef ref = table.symbols[op.tokenValue.symbol].ref;
+                    if ((ref & kVariableRefBit) != 0 && table.variables[ref & ~kVariableRefBit].exists) {
+                        frame[op.result] = RefSlot(ref);
+                        continue;
+                    }
+                    break;
+                }
+                case PassOp::Assign: {
+                    StoredNumber source = PeekStored(frame[op.right].ref);
+                    const ValueRef ref = table.symbols[op.tokenValue.symbol].ref;
+                    if (source.type == ValueType::Number && (ref & kVariableRefBit) != 0) {
+                        VariableEntry& entry = table.variables[ref & ~kVariableRefBit];
+                        if (entry.value.type != ValueType::String) {
+                            entry.exists = true;
+                            entry.value.type = ValueType::Number;
+                            entry.value.number = source.number;
+                            frame[op.result] = RefSlot(ref);
+                            continue;
+                        }
+                    }
+                    break;
+                }
+                case PassOp::Add:
+                case PassOp::Subtract:
+                case PassOp::Multiply:
+                case PassOp::Divide:
+                case PassOp::Greater:
+                case PassOp::Less:
+                case PassOp::Equal:
+                case PassOp::NotEqual: {
+                    StoredNumber l = PeekStored(frame[op.left].ref);
+                    StoredNumber r = PeekStored(frame[op.right].ref);
+                    if (l.type != ValueType::Number || r.type != ValueType::Number) break;
+                    float result;
+                    switch (op.kind) {
+                        case PassOp::Add: result = l.number + r.number; break;
+                        case PassOp::Subtract: result = l.number - r.number; break;
+                        case PassOp::Multiply: result = l.number * r.number; break;
+                        case PassOp::Divide: result = l.number / r.number; break;
+                        case PassOp::Greater: result = l.number > r.number ? 1.0f : 0.0f; break;
+                        case PassOp::Less: result = l.number < r.number ? 1.0f : 0.0f; break;
+                        case PassOp::Equal: result = l.number == r.number ? 1.0f : 0.0f; break;
+                        default: result = l.number == r.number ? 0.0f : 1.0f; break;
+                    }
+                    if (ValueRef made = quickNumber(result); made != 0) {
+                        frame[op.result] = RefSlot(made);
+                        continue;
+                    }
+                    break;
+                }
+                case PassOp::Break:
+                    if (exec == Run) exec = Break;
+                    continue;
+                case PassOp::Continue:
+                    if (exec == Run) exec = Continue;
+                    continue;
+                case PassOp::LoopStart:
+                    frame[op.result] = op.tokenValue;
+                    continue;
+                case PassOp::LoopCondition:
+                    // Once a pass: where a stop request is seen.
+                    if (Engine.stopRequested.load(std::memory_order_relaxed)) {
+                        ShowTokenOf(op, lineBase);
+                        RaiseRunEnd(RunEnd::Stopped);
+                        return false;
+                    }
+                    if (exec != Run) {
+                        opTop[-4] = FlagSlot(-1);
+                    } else {
+                        bool holds = TrueNumber(PeekStored(opTop[-1].ref));
+                        opTop[-4] = FlagSlot(holds ? 1 : 0);
+                        if (!holds) exec = Skip;
+                    }
+                    continue;
+                case PassOp::IfCondition:
+                    if (exec >= Break) continue;
+                    if (exec == Skip) {
+                        opTop[-3] = FlagSlot(-1);
+                    } else {
+                        bool holds = TrueNumber(PeekStored(opTop[-1].ref));
+                        opTop[-3] = FlagSlot(holds ? 1 : 0);
+                        if (!holds) exec = Skip;
+                    }
+                    continue;
+                case PassOp::ThenEnd:
+                    if (exec >= Break || opTop[-5].flag == -1) continue;
+                    exec = opTop[-5].flag != 0 && exec == Run ? Skip : Run;
+                    continue;
+                case PassOp::IfEnd:
+                    if (exec < Break && opTop[-7].flag != -1) exec = Run;
+                    continue;
+                default:
+                    break;
+            }
+            ShowTokenOf(op, lineBase);
+            if (op.tokenSlot <= 0) opTop[op.tokenSlot] = op.tokenValue;
+            bool repeatLoop = op.action(opTop, frame[op.result]);
+            if (Engine.runEnd != RunEnd::None) return false;
+            if (op.kind != PassOp::LoopEnd) continue;
+            if (!repeatLoop && i != count) continue;  // an inner loop ended
+            leaving = &op;
+            repeated = repeatLoop;
+            break;
+        }
+        const int depth = static_cast<int>(leaving->snapshotLength);
+        const int exposed = depth == 0 ? recording.state : program.states[leaving->snapshot + depth - 1];
+        if (leaving == ops + count - 1 && repeated && exposed != kWhileBodyState && scanner.position == recording.position) {
+            lineBase += program.passLines;
+            continue;
+        }
+        // Leave: the stacks, scanner and line counter as they would be.
+        ShowTokenOf(*leaving, lineBase);
+        std::copy(program.states.begin() + leaving->snapshot, program.states.begin() + leaving->snapshot + depth,
+                  states + base + 1);
+        top = base + depth;
+        scanner.tokenValue = leaving->lastTokenValue;
+        if (!repeated) scanner.position = leaving->scanEnd;
+        if (repeated && exposed != kWhileBodyState) {
+            state = exposed;
+        } else {
+            state = leaving->gotoState;
+            states[++top] = static_cast<std::int16_t>(state);
+        }
+        return true;
+    }
 }
 
 void PassRecordings::Clear() {

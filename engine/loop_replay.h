@@ -36,11 +36,22 @@ struct ParseEvent {
 // slots just before, and the scanner's visible state (the text of the token
 // read last, the line counter) is set before each action, as it would be.
 struct PassOp {
+    // How the action runs: the common number-only cases inline, everything
+    // else through the rule's own action function.
+    enum Kind : std::uint8_t {
+        Generic, Number, Read, Assign, Add, Subtract, Multiply, Divide, Greater, Less, Equal, NotEqual,
+        Break, Continue, LoopStart, LoopCondition, IfCondition, ThenEnd, IfEnd, LoopEnd,
+    };
+    Kind kind;
     bool (*action)(SemanticValue* top, SemanticValue& result);
     std::uint8_t rule;
+    bool control;                 // may change the execution state (or read it for a loop)
+    std::uint16_t nextControl;    // index of the next control action: where a skip resumes
     std::int8_t tokenSlot;        // slot, relative to the top, that takes `tokenValue`; 1: none
     std::int16_t top;             // the top slot, relative to the pass's base entry
     std::int16_t result;          // the $$ slot, relative to the base entry
+    std::int16_t left;            // operand slots, relative to the base entry
+    std::int16_t right;
     std::uint8_t gotoState;       // rule 14: the state after the statement
     std::uint32_t tokenStart;     // the token read last before this action
     std::uint32_t tokenLength;
@@ -72,6 +83,14 @@ struct PassRecording {
     enum class Compiled : std::uint8_t { NotYet, Yes, No } compiled = Compiled::NotYet;
     PassProgram program;
 };
+
+// Runs the program of `recording`, whose WHILE is about to be read with the
+// stacks' top entry at `top`, pass after pass while the loop repeats. Returns
+// false when the run must end (stopped, or out of memory). Otherwise the
+// stacks, `top` and `state` are what the full mechanism would have at the
+// point where the program stops (the loop ended, or an inner loop repeats),
+// with no token pending.
+bool RunPassProgram(const PassRecording& recording, std::int16_t* states, SemanticValue* values, int& top, int& state);
 
 struct PassRecordings {
     std::unordered_map<std::uint64_t, std::unique_ptr<PassRecording>> byKey;

@@ -130,6 +130,8 @@ void TraceReduction(int rule) {
 std::int32_t ParseScript() {
     ParserState& parser = Engine.parser;
     const bool trace = parser.parseTrace;
+    // Recording and replay stay off while tracing: the trace shows every step.
+    const bool replayOff = trace || !parser.loopReplay;
     Stacks stacks;
     PassRecordings& recordings = Engine.passRecordings;
     recordings.Clear();  // records hold positions of the previous text
@@ -182,7 +184,7 @@ std::int32_t ParseScript() {
                     if (Engine.runEnd != RunEnd::None) return endParse(ParseEndedEarly);
                     const std::uint32_t readAt = Engine.scanner.position;
                     PassRecording* replay = nullptr;
-                    if (!trace && recorder == nullptr && CanStartStatement(state)) replay = recordings.Find(readAt, state);
+                    if (!replayOff && recorder == nullptr && CanStartStatement(state)) replay = recordings.Find(readAt, state);
                     if (replay != nullptr && stacks.capacity - stacks.top - 2 > replay->maxDepth) {
                         if (replay->compiled == PassRecording::Compiled::NotYet) {
                             replay->compiled = CompilePass(*replay, replay->program) ? PassRecording::Compiled::Yes
@@ -192,52 +194,12 @@ std::int32_t ParseScript() {
                     if (replay != nullptr && replay->compiled == PassRecording::Compiled::Yes &&
                         stacks.capacity - stacks.top - 2 > replay->maxDepth) {
                         // Run the pass's actions alone, pass after pass, until
-                        // the loop ends or an inner loop repeats; then hand the
-                        // normal driver the stacks it would have had.
-                        const PassProgram& program = replay->program;
-                        const int base = stacks.top;
-                        ScannerState& scanner = Engine.scanner;
-                        std::int32_t lineBase = Engine.lineCounter;
-                        for (;;) {
-                            const PassOp* leaving = nullptr;
-                            bool repeated = false;
-                            for (const PassOp& op : program.ops) {
-                                scanner.tokenStart = op.tokenStart;
-                                scanner.tokenLength = op.tokenLength;
-                                Engine.lineCounter = lineBase + op.lines;
-                                if (Engine.stopRequested.load(std::memory_order_relaxed)) RaiseRunEnd(RunEnd::Stopped);
-                                if (Engine.runEnd != RunEnd::None) return endParse(ParseEndedEarly);
-                                SemanticValue* top = stacks.values + base + op.top;
-                                if (op.tokenSlot <= 0) top[op.tokenSlot] = op.tokenValue;
-                                bool repeatLoop = op.action(top, stacks.values[base + op.result]);
-                                if (Engine.runEnd != RunEnd::None) return endParse(ParseEndedEarly);
-                                if (op.rule != 14) continue;
-                                if (!repeatLoop && &op != &program.ops.back()) continue;  // an inner loop ended
-                                leaving = &op;
-                                repeated = repeatLoop;
-                                break;
-                            }
-                            const int depth = static_cast<int>(leaving->snapshotLength);
-                            const int exposed = depth == 0 ? replay->state : program.states[leaving->snapshot + depth - 1];
-                            if (leaving == &program.ops.back() && repeated && exposed != kWhileBodyState &&
-                                scanner.position == replay->position) {
-                                lineBase += program.passLines;
-                                continue;
-                            }
-                            std::copy(program.states.begin() + leaving->snapshot,
-                                      program.states.begin() + leaving->snapshot + depth, stacks.states + base + 1);
-                            stacks.top = base + depth;
-                            scanner.tokenValue = leaving->lastTokenValue;
-                            if (!repeated) scanner.position = leaving->scanEnd;
-                            lookahead = kNoLookahead;
-                            if (repeated && exposed != kWhileBodyState) {
-                                state = exposed;
-                            } else {
-                                state = leaving->gotoState;
-                                stacks.states[++stacks.top] = static_cast<std::int16_t>(state);
-                            }
-                            goto decide;
+                        // the loop ends or an inner loop repeats.
+                        if (!RunPassProgram(*replay, stacks.states, stacks.values, stacks.top, state)) {
+                            return endParse(ParseEndedEarly);
                         }
+                        lookahead = kNoLookahead;
+                        goto decide;
                     }
                     if (replay != nullptr && stacks.capacity - stacks.top - 2 > replay->maxDepth) {
                         // Replay the recorded pass, and more passes while the
@@ -290,7 +252,7 @@ std::int32_t ParseScript() {
                     lookahead = lexeme.code;
                     if (recorder != nullptr) {
                         record({ParseEvent::Read, 0, 0, false, lexeme});
-                    } else if (lookahead == WHILE && !trace && replay == nullptr && CanStartStatement(state)) {
+                    } else if (lookahead == WHILE && !replayOff && replay == nullptr && CanStartStatement(state)) {
                         recorder = recordings.Start(readAt, state);
                         recordStart = stacks.top;
                         recordedWhile = stacks.top + 1;

@@ -20,6 +20,7 @@ struct ParserState {
     std::int32_t lookahead = kNoLookahead;
     std::int32_t syntaxErrorCount = 0;
     bool parseTrace = false;
+    bool loopReplay = true;
 };
 
 // Scans, parses and executes the text the scanner was given.

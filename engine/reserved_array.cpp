@@ -13,11 +13,17 @@ std::ptrdiff_t ReservedBytes::Commit(std::size_t size) {
     if (size > kReserve) return -1;
     if (base_ == nullptr) {
         // Address space only: nothing is committed until it is made usable.
-        void* reserved = mmap(nullptr, kReserve, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        // Aligned to the large step, so that whole steps can be large pages.
+        void* reserved = mmap(nullptr, kReserve + kLargestStep, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (reserved == MAP_FAILED) return -1;
-        base_ = static_cast<unsigned char*>(reserved);
+        auto address = reinterpret_cast<std::uintptr_t>(reserved);
+        auto aligned = (address + kLargestStep - 1) & ~(static_cast<std::uintptr_t>(kLargestStep) - 1);
+        if (aligned > address) munmap(reserved, aligned - address);
+        munmap(reinterpret_cast<void*>(aligned + kReserve), address + kLargestStep - aligned);
+        base_ = reinterpret_cast<unsigned char*>(aligned);
     }
-    std::size_t target = (size + kStep - 1) / kStep * kStep;
+    std::size_t step = committed_ < kFirstStep ? kFirstStep : committed_ > kLargestStep ? kLargestStep : committed_;
+    std::size_t target = (size + step - 1) / step * step;
     if (target > kReserve) target = kReserve;
     if (mprotect(base_ + committed_, target - committed_, PROT_READ | PROT_WRITE) != 0) return -1;
     madvise(base_ + committed_, target - committed_, MADV_HUGEPAGE);

@@ -22,7 +22,9 @@ public:
     std::size_t committed() const { return committed_; }
 
     static constexpr std::size_t kReserve = std::size_t{1} << 35;  // 32 GiB of address space
-    static constexpr std::size_t kStep = std::size_t{1} << 21;     // commit 2 MiB at a time
+    // Commits grow with what is held: from 64 KiB up to steps of 2 MiB.
+    static constexpr std::size_t kFirstStep = std::size_t{1} << 16;
+    static constexpr std::size_t kLargestStep = std::size_t{1} << 21;
 
 private:
     unsigned char* base_ = nullptr;

@@ -66,6 +66,8 @@ void RequestStop() { Engine.stopRequested.store(true); }
 
 void SetParseTrace(bool on) { Engine.parser.parseTrace = on; }
 
+void SetLoopReplay(bool on) { Engine.parser.loopReplay = on; }
+
 const char* Version() { return "1.0.0"; }
 
 }  // namespace fennimarch

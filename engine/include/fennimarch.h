@@ -51,6 +51,12 @@ std::size_t MemoryLimit();
 // Writes the parser's trace to standard error while on.
 void SetParseTrace(bool on);
 
+// Loop passes after the first are normally replayed from a record of the
+// first, which gives the same output much faster. Off, every pass is
+// scanned and parsed afresh; for checking the replay against the plain
+// mechanism.
+void SetLoopReplay(bool on);
+
 // The engine's version, as "major.minor.patch".
 const char* Version();
 

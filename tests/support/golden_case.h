@@ -23,10 +23,17 @@ inline std::ostream& operator<<(std::ostream& out, const GoldenCase& c) { return
 
 inline std::string CaseName(const ::testing::TestParamInfo<GoldenCase>& info) { return info.param.name; }
 
+// Every case runs twice: with loop passes replayed from their record, as
+// normally, and with every pass scanned and parsed afresh. Both must give
+// exactly the expected bytes.
 inline void ExpectGolden(const GoldenCase& c) {
-    ProcessResult result = RunScripts(c.scripts, c.options);
-    EXPECT_EQ(Printable(result.out), Printable(c.expected));
-    EXPECT_EQ(result.exitCode, c.exitCode);
+    for (bool replay : {true, false}) {
+        std::vector<std::string> options = c.options;
+        if (!replay) options.insert(options.begin(), "--no-replay");
+        ProcessResult result = RunScripts(c.scripts, options);
+        EXPECT_EQ(Printable(result.out), Printable(c.expected)) << (replay ? "replayed" : "not replayed");
+        EXPECT_EQ(result.exitCode, c.exitCode) << (replay ? "replayed" : "not replayed");
+    }
 }
 
 // Declares a parameterized golden suite over the table `cases`.
