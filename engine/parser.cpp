@@ -25,9 +25,10 @@ constexpr int kElseState = 68;
 // The body of a while statement: a loop directly inside another loop.
 constexpr int kWhileBodyState = 67;
 
-#define TRACE(...)                                                \
-    do {                                                          \
-        if (Engine.parser.parseTrace) std::fprintf(stderr, __VA_ARGS__); \
+// Expects a local `trace`, fixed for the whole parse.
+#define TRACE(...)                                     \
+    do {                                               \
+        if (trace) std::fprintf(stderr, __VA_ARGS__);  \
     } while (0)
 
 // The state and value stacks, side by side, starting in storage of the call.
@@ -56,8 +57,8 @@ struct Stacks {
         return true;
     }
 
-    void TraceStates(const char* title) const {
-        if (!Engine.parser.parseTrace) return;
+    void TraceStates(bool trace, const char* title) const {
+        if (!trace) return;
         std::fputs(title, stderr);
         for (int i = 0; i <= top; ++i) std::fprintf(stderr, " %d", states[i]);
         std::fputs("\n", stderr);
@@ -118,8 +119,8 @@ std::string SyntaxErrorMessage(int state) {
     return message;
 }
 
-void TraceReduction(int rule) {
-    if (!Engine.parser.parseTrace) return;
+void TraceReduction(bool trace, int rule) {
+    if (!trace) return;
     std::fprintf(stderr, "Reducing via rule %d (line %d), ", rule, RuleLine[rule]);
     for (const std::int8_t* symbol = RuleRhs[rule]; *symbol >= 0; ++symbol) std::fprintf(stderr, "%s ", SymbolName[*symbol]);
     std::fprintf(stderr, " -> %s\n", SymbolName[RuleLhs[rule]]);
@@ -285,11 +286,11 @@ std::int32_t ParseScript() {
         if (rule != 0) {
             int length = RuleLength[rule];
             if (length > 0) result = stacks.values[stacks.top + 1 - length];
-            TraceReduction(rule);
+            TraceReduction(trace, rule);
             const bool closesRecordedLoop = recorder != nullptr && rule == 14 && stacks.top - 6 == recordedWhile;
             bool repeatLoop = RuleHasAction[rule] && RuleAction(rule, stacks.values + stacks.top, result);
             stacks.top -= length;
-            stacks.TraceStates("state stack now");
+            stacks.TraceStates(trace, "state stack now");
             int exposed = stacks.states[stacks.top];
             int next = GotoState(RuleLhs[rule], exposed);
             if (recorder != nullptr) {
@@ -339,7 +340,7 @@ std::int32_t ParseScript() {
             if (stacks.top == 0) return endParse(ParseSyntaxError);
             --stacks.top;
             state = stacks.states[stacks.top];
-            stacks.TraceStates("Error: state stack now");
+            stacks.TraceStates(trace, "Error: state stack now");
         }
     }
 }

@@ -40,18 +40,19 @@ constexpr std::array<std::uint8_t, 256> kClasses = MakeClasses();
 
 bool IsIdentifierByte(unsigned char c) { return kClasses[c] == kLetter || kClasses[c] == kDigit; }
 
-struct Keyword {
-    std::string_view text;
-    std::int32_t code;
-};
-constexpr Keyword kKeywords[] = {
-    {"if", IF}, {"else", ELSE}, {"break", BREAK}, {"continue", CONTINUE}, {"while", WHILE},
-};
+// The keywords, told apart by length and first letter before comparing.
+std::int32_t KeywordCode(std::string_view name) {
+    switch (name.size()) {
+        case 2: return name == "if" ? IF : 0;
+        case 4: return name == "else" ? ELSE : 0;
+        case 5: return name == "break" ? BREAK : name == "while" ? WHILE : 0;
+        case 8: return name == "continue" ? CONTINUE : 0;
+        default: return 0;
+    }
+}
 
 std::int32_t ClassifyIdentifier(std::string_view name, std::uint32_t& symbol) {
-    for (const Keyword& keyword : kKeywords) {
-        if (name == keyword.text) return keyword.code;
-    }
+    if (std::int32_t keyword = KeywordCode(name); keyword != 0) return keyword;
     symbol = InternSymbol(name);
     return SymbolAt(symbol).builtin != nullptr ? INFUNC : ID;
 }
@@ -59,6 +60,14 @@ std::int32_t ClassifyIdentifier(std::string_view name, std::uint32_t& symbol) {
 // Digits, optionally a point and more digits, as the nearest float (through
 // double, as decimal text converts in the standard library).
 float NumberLiteralValue(const char* first, const char* last) {
+    // Up to nine digits and no point: the integer itself, which a double
+    // holds exactly, so its rounding to float is the same.
+    if (last - first <= 9) {
+        std::uint32_t whole = 0;
+        const char* p = first;
+        while (p != last && *p != '.') whole = whole * 10 + static_cast<std::uint32_t>(*p++ - '0');
+        if (p == last) return static_cast<float>(static_cast<double>(whole));
+    }
     double value = 0.0;
     auto [end, error] = std::from_chars(first, last, value);
     (void)end;

@@ -1,0 +1,73 @@
+// Micro-benchmarks of the front end: the scanner in bytes per second, the
+// parser (driving the scanner, with no actions' work to do) in tokens per
+// second.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "builtins.h"
+#include "engine_state.h"
+#include "fennimarch.h"
+#include "parser.h"
+#include "scanner.h"
+
+namespace {
+
+// A script of every kind of token, `statements` statements long, with
+// "\r\n" line breaks.
+std::string SampleScript(int statements) {
+    std::string script;
+    for (int i = 0; i < statements; ++i) {
+        script += "total = total + value_" + std::to_string(i % 97) + " * 3.25 - (count / 2);\r\n";
+        script += "if (total > 100 && !done) { name = \"text \" + total; } else print(total); // note\r\n";
+    }
+    return script;
+}
+
+void Discard(void*, const char*, std::size_t) {}
+
+void BM_Scanner(benchmark::State& state) {
+    const std::string script = SampleScript(static_cast<int>(state.range(0)));
+    fennimarch::SetOutputSink(Discard, nullptr);
+    fennimarch::RegisterBuiltins();
+    std::size_t tokens = 0;
+    for (auto _ : state) {
+        fennimarch::ScanText(script);
+        // Positions are scanned directly so the token cache does not help.
+        std::uint32_t position = 0;
+        for (;;) {
+            fennimarch::Lexeme lexeme = fennimarch::ScanAt(position);
+            ++tokens;
+            if (lexeme.code == fennimarch::END_OF_INPUT) break;
+            position = lexeme.end;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * script.size()));
+    state.counters["tokens/s"] = benchmark::Counter(static_cast<double>(tokens), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Scanner)->Arg(1000);
+
+void BM_Parser(benchmark::State& state) {
+    // Every statement sits in a branch that is never taken, so the parser
+    // recognises it all while the actions do almost nothing.
+    const std::string script = "if (0) {\r\n" + SampleScript(static_cast<int>(state.range(0))) + "}\r\n";
+    fennimarch::SetOutputSink(Discard, nullptr);
+    fennimarch::RegisterBuiltins();
+    std::size_t tokens = 0;
+    fennimarch::ScanText(script);
+    for (std::uint32_t position = 0;;) {
+        fennimarch::Lexeme lexeme = fennimarch::ScanAt(position);
+        ++tokens;
+        if (lexeme.code == fennimarch::END_OF_INPUT) break;
+        position = lexeme.end;
+    }
+    for (auto _ : state) fennimarch::RunScript(script);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * script.size()));
+    state.counters["tokens/s"] =
+        benchmark::Counter(static_cast<double>(tokens * state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Parser)->Arg(1000);
+
+}  // namespace
+
+BENCHMARK_MAIN();
