@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the normal build, then the whole
+# Sets up, builds and runs every test: the normal build's suite, the
+# benchmarks once at tiny sizes, the fuzz corpus once, and then the whole
 # suite again built with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+bash bench/ci_check.sh build/cli/fennimarch
+bash tests/fuzz/regress.sh
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENNIMARCH_SANITIZE=ON -DFENNIMARCH_BUILD_BENCH=OFF
 cmake --build build-sanitize -j"$(nproc)"
