@@ -126,6 +126,11 @@ std::vector<GoldenCase> Cases() {
          ErrorLine(3, ")", kUndefined) + Num("0") + kEnd},
         {"if_ended_loop_before_a_missing_semicolon", {"i = 0; while (i < 2) if (1) i = i + 1; x = i", "print(x);"},
          kEnd + ErrorLine(1, "", "parse error") + Num("2") + kEnd, 1},
+        {"continue_in_an_if_ended_loop",
+         {"i = 0; s = 0; while (i < 4) if (1) { i = i + 1; if (i == 2) continue; s = s + i; } print(s);"}, Num("8") + kEnd},
+        {"if_ended_loop_counts_the_lines_of_every_pass",
+         {"i = 0;\nwhile (i < 2)\n  if (1) {\n    i = i + 1;\n    print(y);\n  }\nprint(9);"},
+         ErrorLine(5, ")", kUndefined) + Num("0") + ErrorLine(9, ")", kUndefined) + Num("0") + Num("9") + kEnd},
         {"if_ended_loop_echoes_a_stray_line_feed_once", {"i = 0; while (i < 2) if (1) i = i + 1;\nprint(i);"},
          "\n" + Num("2") + kEnd, 0, {"--raw"}},
         {"if_without_else_ends_the_script", {"if (1) print(1);"}, Num("1") + kEnd},
@@ -142,6 +147,10 @@ std::vector<GoldenCase> Cases() {
          {"i = 0; k = 0; while (k < 2) { k = k + 1; x = 2; if (k) while (x) { x = x - 1; i = i + 1; } else print(9); } print(i);"},
          Num("4") + kEnd},
         {"if_ended_loop_as_then_branch", {"x = 2; if (1) while (x) if (1) x = x - 1; print(x);"}, Num("0") + kEnd},
+        {"if_ended_loop_as_then_branch_inside_an_if_ended_loop",
+         {"k = 2; while (k) if (1) while (k) if (1) k = k - 1; print(k);"}, Num("0") + kEnd},
+        {"loop_of_a_loop_as_then_branch_keeps_its_else",
+         {"x = 3; if (1) while (x) while (x) x = x - 1; else print(9); print(x);"}, Num("0") + kEnd},
         {"loop_as_else_branch", {"x = 2; if (0) print(9); else while (x) x = x - 1; print(x);"}, Num("0") + kEnd},
     };
 }
