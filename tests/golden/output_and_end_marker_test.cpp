@@ -25,6 +25,7 @@ std::vector<GoldenCase> Cases() {
         {"printed_text_then_end_marker", {"print(\"hi\");"}, Str("hi") + kEnd},
         // The printed line is handed over as literal text, never as a format.
         {"percent_signs_reach_the_output_unaltered", {"print(\"100% %s %d %n %%\");"}, Str("100% %s %d %n %%") + kEnd},
+        {"percent_signs_in_a_quoted_token_unaltered", {"1 \"%s%n\";"}, ErrorLine(1, "\"%s%n\"", "parse error"), 1},
         // The read of y is reduced only once ")" has been read; the message
         // brings its own line break and the call goes on with 0.
         {"undefined_argument_quotes_the_token_read_after_it", {"x = 1;\nprint(y);"},
