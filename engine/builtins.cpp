@@ -1,5 +1,6 @@
 #include "builtins.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -60,30 +61,35 @@ ArgNode* NewArgNode() {
 }
 
 Value CallBuiltin(std::uint32_t symbol, ArgNode* chain) {
-    std::size_t count = 0;
-    for (ArgNode* node = chain; node != nullptr; node = node->next) ++count;
-    // Most calls have few arguments: keep them on the stack.
-    Value local[8];
-    std::vector<Value> many;
-    Value* args = local;
-    if (count > std::size(local)) {
-        many.resize(count);
-        args = many.data();
-    }
-    std::size_t index = count;
-    for (ArgNode* node = chain; node != nullptr;) {
-        ArgNode* previous = node->next;
-        args[--index] = std::move(node->value);
-        ReleaseNode(node);
-        node = previous;
-    }
-    const Symbol& name = SymbolAt(symbol);
-    auto found = Engine.funcList.find(name.name);
-    if (found == Engine.funcList.end()) {
+    // The scanner made a call token only for a name the function list holds,
+    // and the name's symbol keeps the function it was registered with.
+    BuiltinFn function = SymbolAt(symbol).builtin;
+    if (function == nullptr) {
+        for (ArgNode* node = chain; node != nullptr;) {
+            ArgNode* previous = node->next;
+            ReleaseNode(node);
+            node = previous;
+        }
         ReportError("funclist error\r\n");
         return Value::FromNumber(0.0f);
     }
-    return found->second(args, count);
+    if (chain == nullptr) return function(nullptr, 0);
+    if (chain->next == nullptr) {
+        // One argument, the common case: no sequence to build.
+        Value result = function(&chain->value, 1);
+        ReleaseNode(chain);
+        return result;
+    }
+    // The chain runs from the last argument to the first.
+    std::vector<Value> args;
+    for (ArgNode* node = chain; node != nullptr;) {
+        ArgNode* previous = node->next;
+        args.push_back(std::move(node->value));
+        ReleaseNode(node);
+        node = previous;
+    }
+    std::reverse(args.begin(), args.end());
+    return function(args.data(), args.size());
 }
 
 Value Print(const Value* args, std::size_t count) {

@@ -174,6 +174,17 @@ bool TrueNumber(StoredNumber value) {
 
 }  // namespace
 
+// Each op kind ends with its own jump to the next op's code ("threaded"
+// dispatch): the processor then predicts each jump from the op before it,
+// where one shared jump for every op would be mispredicted again and again.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#if defined(__clang__)
+#pragma GCC diagnostic ignored "-Wgnu-label-as-value"
+#endif
+#endif
+
 bool RunPassProgram(const PassRecording& recording, std::int16_t* states, SemanticValue* values, int& top, int& state) {
     const PassProgram& program = recording.program;
     const int base = top;
@@ -196,154 +207,196 @@ bool RunPassProgram(const PassRecording& recording, std::int16_t* states, Semant
         Engine.tempCounter = static_cast<std::int32_t>(next + 1);
         return next;
     };
-
-    for (;;) {
-        const PassOp* leaving = nullptr;
-        bool repeated = false;
-        for (std::size_t i = 0; i < count;) {
-            const PassOp& op = ops[i++];
-            SemanticValue* opTop = frame + op.top;
-            // Expression actions do nothing unless the state is Run; inline
-            // cases handle numbers and defined variables, and the rest goes
-            // to the rule's own action below.
-            if (!op.control && exec != Run) {
-                i = op.nextControl;
-                continue;
-            }
-            switch (op.kind) {
-                case PassOp::Number:
-                    if (ValueRef made = quickNumber(op.tokenValue.number); made != 0) {
-                        frame[op.result] = RefSlot(made);
-                        continue;
-                    }
-                    break;
-                case PassOp::Read: {
-                    const ValueRef ref = table.symbols[op.tokenValue.symbol].ref;
-                    if ((ref & kVariableRefBit) != 0 && table.variables[ref & ~kVariableRefBit].exists) {
-                        frame[op.result] = RefSlot(ref);
-                        continue;
-                    }
-                    break;
-                }
-                case PassOp::Assign: {
-                    StoredNumber source = PeekStored(frame[op.right].ref);
-                    const ValueRef ref = table.symbols[op.tokenValue.symbol].ref;
-                    if (source.type == ValueType::Number && (ref & kVariableRefBit) != 0) {
-                        VariableEntry& entry = table.variables[ref & ~kVariableRefBit];
-                        if (entry.value.type != ValueType::String) {
-                            entry.exists = true;
-                            entry.value.type = ValueType::Number;
-                            entry.value.number = source.number;
-                            frame[op.result] = RefSlot(ref);
-                            continue;
-                        }
-                    }
-                    break;
-                }
-                case PassOp::Add:
-                case PassOp::Subtract:
-                case PassOp::Multiply:
-                case PassOp::Divide:
-                case PassOp::Greater:
-                case PassOp::Less:
-                case PassOp::Equal:
-                case PassOp::NotEqual: {
-                    StoredNumber l = PeekStored(frame[op.left].ref);
-                    StoredNumber r = PeekStored(frame[op.right].ref);
-                    if (l.type != ValueType::Number || r.type != ValueType::Number) break;
-                    float result;
-                    switch (op.kind) {
-                        case PassOp::Add: result = l.number + r.number; break;
-                        case PassOp::Subtract: result = l.number - r.number; break;
-                        case PassOp::Multiply: result = l.number * r.number; break;
-                        case PassOp::Divide: result = l.number / r.number; break;
-                        case PassOp::Greater: result = l.number > r.number ? 1.0f : 0.0f; break;
-                        case PassOp::Less: result = l.number < r.number ? 1.0f : 0.0f; break;
-                        case PassOp::Equal: result = l.number == r.number ? 1.0f : 0.0f; break;
-                        default: result = l.number == r.number ? 0.0f : 1.0f; break;
-                    }
-                    if (ValueRef made = quickNumber(result); made != 0) {
-                        frame[op.result] = RefSlot(made);
-                        continue;
-                    }
-                    break;
-                }
-                case PassOp::Break:
-                    if (exec == Run) exec = Break;
-                    continue;
-                case PassOp::Continue:
-                    if (exec == Run) exec = Continue;
-                    continue;
-                case PassOp::LoopStart:
-                    frame[op.result] = op.tokenValue;
-                    continue;
-                case PassOp::LoopCondition:
-                    // Once a pass: where a stop request is seen.
-                    if (Engine.stopRequested.load(std::memory_order_relaxed)) {
-                        ShowTokenOf(op, lineBase);
-                        RaiseRunEnd(RunEnd::Stopped);
-                        return false;
-                    }
-                    if (exec != Run) {
-                        opTop[-4] = FlagSlot(-1);
-                    } else {
-                        bool holds = TrueNumber(PeekStored(opTop[-1].ref));
-                        opTop[-4] = FlagSlot(holds ? 1 : 0);
-                        if (!holds) exec = Skip;
-                    }
-                    continue;
-                case PassOp::IfCondition:
-                    if (exec >= Break) continue;
-                    if (exec == Skip) {
-                        opTop[-3] = FlagSlot(-1);
-                    } else {
-                        bool holds = TrueNumber(PeekStored(opTop[-1].ref));
-                        opTop[-3] = FlagSlot(holds ? 1 : 0);
-                        if (!holds) exec = Skip;
-                    }
-                    continue;
-                case PassOp::ThenEnd:
-                    if (exec >= Break || opTop[-5].flag == -1) continue;
-                    exec = opTop[-5].flag != 0 && exec == Run ? Skip : Run;
-                    continue;
-                case PassOp::IfEnd:
-                    if (exec < Break && opTop[-7].flag != -1) exec = Run;
-                    continue;
-                default:
-                    break;
-            }
-            ShowTokenOf(op, lineBase);
-            if (op.tokenSlot <= 0) opTop[op.tokenSlot] = op.tokenValue;
-            bool repeatLoop = op.action(opTop, frame[op.result]);
-            if (Engine.runEnd != RunEnd::None) return false;
-            if (op.kind != PassOp::LoopEnd) continue;
-            if (!repeatLoop && i != count) continue;  // an inner loop ended
-            leaving = &op;
-            repeated = repeatLoop;
-            break;
+    auto arithmetic = [&](const PassOp& op, int kind) -> bool {
+        StoredNumber l = PeekStored(frame[op.left].ref);
+        StoredNumber r = PeekStored(frame[op.right].ref);
+        if (l.type != ValueType::Number || r.type != ValueType::Number) return false;
+        float result;
+        switch (kind) {
+            case PassOp::Add: result = l.number + r.number; break;
+            case PassOp::Subtract: result = l.number - r.number; break;
+            case PassOp::Multiply: result = l.number * r.number; break;
+            case PassOp::Divide: result = l.number / r.number; break;
+            case PassOp::Greater: result = l.number > r.number ? 1.0f : 0.0f; break;
+            case PassOp::Less: result = l.number < r.number ? 1.0f : 0.0f; break;
+            case PassOp::Equal: result = l.number == r.number ? 1.0f : 0.0f; break;
+            default: result = l.number == r.number ? 0.0f : 1.0f; break;
         }
-        const int depth = static_cast<int>(leaving->snapshotLength);
-        const int exposed = depth == 0 ? recording.state : program.states[leaving->snapshot + depth - 1];
-        if (leaving == ops + count - 1 && repeated && exposed != kWhileBodyState && scanner.position == recording.position) {
-            lineBase += program.passLines;
-            continue;
-        }
-        // Leave: the stacks, scanner and line counter as they would be.
-        ShowTokenOf(*leaving, lineBase);
-        std::copy(program.states.begin() + leaving->snapshot, program.states.begin() + leaving->snapshot + depth,
-                  states + base + 1);
-        top = base + depth;
-        scanner.tokenValue = leaving->lastTokenValue;
-        if (!repeated) scanner.position = leaving->scanEnd;
-        if (repeated && exposed != kWhileBodyState) {
-            state = exposed;
-        } else {
-            state = leaving->gotoState;
-            states[++top] = static_cast<std::int16_t>(state);
-        }
+        ValueRef made = quickNumber(result);
+        if (made == 0) return false;
+        frame[op.result] = RefSlot(made);
         return true;
+    };
+
+    static void* const kCode[] = {
+        &&generic, &&number, &&read, &&assign, &&add, &&subtract, &&multiply, &&divide, &&greater, &&less,
+        &&equal, &&notEqual, &&breakStatement, &&continueStatement, &&loopStart, &&loopCondition, &&ifCondition,
+        &&thenEnd, &&ifEnd, &&generic,
+    };
+    static_assert(sizeof kCode / sizeof kCode[0] == PassOp::LoopEnd + 1);
+
+    const PassOp* op = nullptr;
+    std::size_t i = 0;
+    const PassOp* leaving = nullptr;
+    bool repeated = false;
+
+    // Expression actions do nothing unless the state is Run: a skip goes on
+    // at the next control action, which always exists (a pass ends with one).
+#define NEXT_OP()                                  \
+    do {                                           \
+        op = &ops[i++];                            \
+        if (!op->control && exec != Run) {         \
+            i = op->nextControl;                   \
+            op = &ops[i++];                        \
+        }                                          \
+        goto* kCode[op->kind];                     \
+    } while (0)
+
+pass:
+    i = 0;
+    NEXT_OP();
+
+number:
+    if (ValueRef made = quickNumber(op->tokenValue.number); made != 0) {
+        frame[op->result] = RefSlot(made);
+        NEXT_OP();
     }
+    goto generic;
+read: {
+    const ValueRef ref = table.symbols[op->tokenValue.symbol].ref;
+    if ((ref & kVariableRefBit) != 0 && table.variables[ref & ~kVariableRefBit].exists) {
+        frame[op->result] = RefSlot(ref);
+        NEXT_OP();
+    }
+    goto generic;
 }
+assign: {
+    StoredNumber source = PeekStored(frame[op->right].ref);
+    const ValueRef ref = table.symbols[op->tokenValue.symbol].ref;
+    if (source.type == ValueType::Number && (ref & kVariableRefBit) != 0) {
+        VariableEntry& entry = table.variables[ref & ~kVariableRefBit];
+        if (entry.value.type != ValueType::String) {
+            entry.exists = true;
+            entry.value.type = ValueType::Number;
+            entry.value.number = source.number;
+            frame[op->result] = RefSlot(ref);
+            NEXT_OP();
+        }
+    }
+    goto generic;
+}
+add:
+    if (arithmetic(*op, PassOp::Add)) NEXT_OP();
+    goto generic;
+subtract:
+    if (arithmetic(*op, PassOp::Subtract)) NEXT_OP();
+    goto generic;
+multiply:
+    if (arithmetic(*op, PassOp::Multiply)) NEXT_OP();
+    goto generic;
+divide:
+    if (arithmetic(*op, PassOp::Divide)) NEXT_OP();
+    goto generic;
+greater:
+    if (arithmetic(*op, PassOp::Greater)) NEXT_OP();
+    goto generic;
+less:
+    if (arithmetic(*op, PassOp::Less)) NEXT_OP();
+    goto generic;
+equal:
+    if (arithmetic(*op, PassOp::Equal)) NEXT_OP();
+    goto generic;
+notEqual:
+    if (arithmetic(*op, PassOp::NotEqual)) NEXT_OP();
+    goto generic;
+breakStatement:
+    if (exec == Run) exec = Break;
+    NEXT_OP();
+continueStatement:
+    if (exec == Run) exec = Continue;
+    NEXT_OP();
+loopStart:
+    frame[op->result] = op->tokenValue;
+    NEXT_OP();
+loopCondition: {
+    // Once a pass: where a stop request is seen.
+    if (Engine.stopRequested.load(std::memory_order_relaxed)) {
+        ShowTokenOf(*op, lineBase);
+        RaiseRunEnd(RunEnd::Stopped);
+        return false;
+    }
+    SemanticValue* opTop = frame + op->top;
+    if (exec != Run) {
+        opTop[-4] = FlagSlot(-1);
+    } else {
+        bool holds = TrueNumber(PeekStored(opTop[-1].ref));
+        opTop[-4] = FlagSlot(holds ? 1 : 0);
+        if (!holds) exec = Skip;
+    }
+    NEXT_OP();
+}
+ifCondition: {
+    SemanticValue* opTop = frame + op->top;
+    if (exec < Break) {
+        if (exec == Skip) {
+            opTop[-3] = FlagSlot(-1);
+        } else {
+            bool holds = TrueNumber(PeekStored(opTop[-1].ref));
+            opTop[-3] = FlagSlot(holds ? 1 : 0);
+            if (!holds) exec = Skip;
+        }
+    }
+    NEXT_OP();
+}
+thenEnd: {
+    SemanticValue* opTop = frame + op->top;
+    if (exec < Break && opTop[-5].flag != -1) exec = opTop[-5].flag != 0 && exec == Run ? Skip : Run;
+    NEXT_OP();
+}
+ifEnd: {
+    SemanticValue* opTop = frame + op->top;
+    if (exec < Break && opTop[-7].flag != -1) exec = Run;
+    NEXT_OP();
+}
+generic: {
+    // Everything else, and every case the inline code does not take: the
+    // rule's own action, with the scanner showing what it would.
+    ShowTokenOf(*op, lineBase);
+    SemanticValue* opTop = frame + op->top;
+    if (op->tokenSlot <= 0) opTop[op->tokenSlot] = op->tokenValue;
+    bool repeatLoop = op->action(opTop, frame[op->result]);
+    if (Engine.runEnd != RunEnd::None) return false;
+    if (op->kind != PassOp::LoopEnd || (!repeatLoop && i != count)) NEXT_OP();  // an inner loop ended
+    leaving = op;
+    repeated = repeatLoop;
+}
+#undef NEXT_OP
+
+    const int depth = static_cast<int>(leaving->snapshotLength);
+    const int exposed = depth == 0 ? recording.state : program.states[leaving->snapshot + depth - 1];
+    if (leaving == ops + count - 1 && repeated && exposed != kWhileBodyState && scanner.position == recording.position) {
+        lineBase += program.passLines;
+        goto pass;
+    }
+    // Leave: the stacks, scanner and line counter as they would be.
+    ShowTokenOf(*leaving, lineBase);
+    std::copy(program.states.begin() + leaving->snapshot, program.states.begin() + leaving->snapshot + depth,
+              states + base + 1);
+    top = base + depth;
+    scanner.tokenValue = leaving->lastTokenValue;
+    if (!repeated) scanner.position = leaving->scanEnd;
+    if (repeated && exposed != kWhileBodyState) {
+        state = exposed;
+    } else {
+        state = leaving->gotoState;
+        states[++top] = static_cast<std::int16_t>(state);
+    }
+    return true;
+}
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 
 void PassRecordings::Clear() {
     byKey.clear();

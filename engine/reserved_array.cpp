@@ -27,6 +27,10 @@ std::ptrdiff_t ReservedBytes::Commit(std::size_t size) {
     if (target > kReserve) target = kReserve;
     if (mprotect(base_ + committed_, target - committed_, PROT_READ | PROT_WRITE) != 0) return -1;
     madvise(base_ + committed_, target - committed_, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+    // One call maps the whole step instead of a page fault per page.
+    madvise(base_ + committed_, target - committed_, MADV_POPULATE_WRITE);
+#endif
     std::ptrdiff_t grown = static_cast<std::ptrdiff_t>(target - committed_);
     committed_ = target;
     return grown;

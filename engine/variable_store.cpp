@@ -145,6 +145,7 @@ ValueRef MakeTemporaryNumber(float number) {
 }
 
 ValueRef MakeTemporary(const Value& value) {
+    if (value.type == ValueType::Number) return MakeTemporaryNumber(value.number);
     std::uint32_t n = NextTemporary();
     AdoptPendingEntry(n);
     AssignStored(n, value);
