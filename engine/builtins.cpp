@@ -105,7 +105,7 @@ Value Print(const Value* args, std::size_t count) {
             line = large.data();
         }
         std::memcpy(line, "<STR>", 5);
-        std::memcpy(line + 5, text.data(), text.size());
+        if (!text.empty()) std::memcpy(line + 5, text.data(), text.size());
         std::memcpy(line + 5 + text.size(), "\r\n", 3);
         AppendText(std::string_view(line, length));
     } else {
