@@ -117,6 +117,8 @@ bool CompilePass(const PassRecording& recording, PassProgram& program) {
                     op.left = static_cast<std::int16_t>(top - 2);
                     op.right = static_cast<std::int16_t>(top);
                     op.kind = KindOf(event.rule);
+                    // A name's entry never changes: look it up once.
+                    if (op.kind == PassOp::Read || op.kind == PassOp::Assign) op.symbolRef = SymbolAt(op.tokenValue.symbol).ref;
                     program.ops.push_back(op);
                 }
                 top -= length;
@@ -199,7 +201,7 @@ bool RunPassProgram(const PassRecording& recording, std::int16_t* states, Semant
 
     // A new numeric temporary, when storage is at hand and no entry waits
     // under its name; 0 otherwise.
-    auto quickNumber = [&](float number) -> ValueRef {
+    auto quickNumber = [&](float number) __attribute__((always_inline)) -> ValueRef {
         const std::uint32_t next = static_cast<std::uint32_t>(Engine.tempCounter);
         if (next >= store.capacity || !table.pendingTemporaries.empty()) return 0;
         store.tags()[next] = static_cast<std::uint8_t>(ValueType::Number);
@@ -207,7 +209,7 @@ bool RunPassProgram(const PassRecording& recording, std::int16_t* states, Semant
         Engine.tempCounter = static_cast<std::int32_t>(next + 1);
         return next;
     };
-    auto arithmetic = [&](const PassOp& op, int kind) -> bool {
+    auto arithmetic = [&](const PassOp& op, int kind) __attribute__((always_inline)) -> bool {
         StoredNumber l = PeekStored(frame[op.left].ref);
         StoredNumber r = PeekStored(frame[op.right].ref);
         if (l.type != ValueType::Number || r.type != ValueType::Number) return false;
@@ -263,7 +265,7 @@ number:
     }
     goto generic;
 read: {
-    const ValueRef ref = table.symbols[op->tokenValue.symbol].ref;
+    const ValueRef ref = op->symbolRef;
     if ((ref & kVariableRefBit) != 0 && table.variables[ref & ~kVariableRefBit].exists) {
         frame[op->result] = RefSlot(ref);
         NEXT_OP();
@@ -272,7 +274,7 @@ read: {
 }
 assign: {
     StoredNumber source = PeekStored(frame[op->right].ref);
-    const ValueRef ref = table.symbols[op->tokenValue.symbol].ref;
+    const ValueRef ref = op->symbolRef;
     if (source.type == ValueType::Number && (ref & kVariableRefBit) != 0) {
         VariableEntry& entry = table.variables[ref & ~kVariableRefBit];
         if (entry.value.type != ValueType::String) {

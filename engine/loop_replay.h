@@ -53,6 +53,7 @@ struct PassOp {
     std::int16_t left;            // operand slots, relative to the base entry
     std::int16_t right;
     std::uint8_t gotoState;       // rule 14: the state after the statement
+    ValueRef symbolRef;           // Read, Assign: the entry the name stands for
     std::uint32_t tokenStart;     // the token read last before this action
     std::uint32_t tokenLength;
     std::uint32_t scanEnd;        // the scan position after it
