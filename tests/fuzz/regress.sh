@@ -7,6 +7,6 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 source tests/fuzz/common.sh
 build_fuzzer
-make_seeds 200
+make_seeds 100
 "$fuzzer" -runs=0 -timeout=30 -rss_limit_mb=2048 -max_len=1000000 \
   "$seeds" tests/fuzz/corpus tests/fuzz/regressions

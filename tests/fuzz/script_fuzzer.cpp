@@ -13,6 +13,8 @@
 // with it; and a run that ended early ends with the error line that says why.
 // A watchdog stops runs that outlast kRunTime (scripts may loop for ever); a
 // run reported as stopped that the watchdog did not stop is a fault too.
+// And every input runs twice, with loop passes replayed and without; both
+// must give the same output (see LLVMFuzzerTestOneInput).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -52,6 +54,7 @@ struct RunOutput {
     std::string lastHead;  // the first bytes of the last text
     std::string lastTail;  // its last bytes
     bool lastIsEnd = false;
+    std::uint64_t hash = 0;  // FNV-1a over the texts and their lengths
 
     void Clear() { *this = RunOutput{}; }
 };
@@ -65,6 +68,8 @@ void CheckText(void* context, const char* text, std::size_t length) {
     out.lastIsEnd = view == kEndMarker;
     if (out.lastIsEnd) ++out.endMarkers;
     ++out.texts;
+    for (char c : view) out.hash = (out.hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    out.hash = (out.hash ^ length) * 1099511628211ull;
     out.lastHead.assign(view.substr(0, 16));
     out.lastTail.assign(view.substr(length > 64 ? length - 64 : 0));
 }
@@ -170,6 +175,48 @@ void ForgetEverything() {
     Engine.memory.used = 0;
 }
 
+// What all runs of one input gave.
+struct InputOutcome {
+    std::uint64_t hash = 14695981039346656037ull;  // over every text, in order
+    std::string results;                           // one digit per run
+    bool cutShort = false;                         // a run was stopped or ran out of memory
+};
+
+InputOutcome RunInput(std::string_view input, bool replay) {
+    static Watchdog watchdog;
+    static RunOutput out;
+    InputOutcome outcome;
+    ForgetEverything();
+    fennimarch::SetLoopReplay(replay);
+    for (std::size_t run = 0; run < kMaxRuns; ++run) {
+        std::size_t cut = input.find(kRunSeparator);
+        std::string_view piece = input.substr(0, cut);
+        // A copy of exactly the script's bytes, so that a read past them is
+        // caught; every other run goes through the terminated-text entry.
+        const bool terminated = run % 2 == 1;
+        std::unique_ptr<char[]> script(new char[piece.size() + (terminated ? 1 : 0)]);
+        std::memcpy(script.get(), piece.data(), piece.size());
+        if (terminated) script[piece.size()] = '\0';
+        out.Clear();
+        out.hash = outcome.hash;
+        fennimarch::SetOutputSink(CheckText, &out);
+        fennimarch::RegisterBuiltins();
+        watchdog.RunStarted();
+        fennimarch::RunResult result = terminated ? fennimarch::RunScript(static_cast<const char*>(script.get()))
+                                                  : fennimarch::RunScript(std::string_view(script.get(), piece.size()));
+        bool stopped = watchdog.RunEnded();
+        fennimarch::SetOutputSink(nullptr, nullptr);
+        CheckRun(result, out, stopped);
+        outcome.hash = out.hash;
+        outcome.results += static_cast<char>('0' + static_cast<int>(result));
+        if (result == fennimarch::RunResult::Stopped || result == fennimarch::RunResult::OutOfMemory) outcome.cutShort = true;
+        if (cut == std::string_view::npos) break;
+        input.remove_prefix(cut + 1);
+    }
+    fennimarch::SetLoopReplay(true);
+    return outcome;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -184,31 +231,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Watchdog watchdog;
-    static RunOutput out;
-    ForgetEverything();
-    fennimarch::SetOutputSink(CheckText, &out);
-
-    std::string_view input(reinterpret_cast<const char*>(data), size);
-    for (std::size_t run = 0; run < kMaxRuns; ++run) {
-        std::size_t cut = input.find(kRunSeparator);
-        std::string_view piece = input.substr(0, cut);
-        // A copy of exactly the script's bytes, so that a read past them is
-        // caught; every other run goes through the terminated-text entry.
-        const bool terminated = run % 2 == 1;
-        std::unique_ptr<char[]> script(new char[piece.size() + (terminated ? 1 : 0)]);
-        std::memcpy(script.get(), piece.data(), piece.size());
-        if (terminated) script[piece.size()] = '\0';
-        out.Clear();
-        fennimarch::RegisterBuiltins();
-        watchdog.RunStarted();
-        fennimarch::RunResult result = terminated ? fennimarch::RunScript(static_cast<const char*>(script.get()))
-                                                  : fennimarch::RunScript(std::string_view(script.get(), piece.size()));
-        bool stopped = watchdog.RunEnded();
-        CheckRun(result, out, stopped);
-        if (cut == std::string_view::npos) break;
-        input.remove_prefix(cut + 1);
-    }
-    fennimarch::SetOutputSink(nullptr, nullptr);
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    // Loop passes replayed from a record must give exactly what scanning
+    // and parsing them afresh gives, unless a run was cut short, where the
+    // moment depends on speed and on the memory the records take.
+    InputOutcome replayed = RunInput(input, true);
+    if (replayed.cutShort) return 0;
+    InputOutcome plain = RunInput(input, false);
+    if (plain.cutShort) return 0;
+    if (plain.results != replayed.results) Fault("replaying loop passes changes how runs end");
+    if (plain.hash != replayed.hash) Fault("replaying loop passes changes the output");
     return 0;
 }
