@@ -65,6 +65,33 @@ TEST(Hostile, HundredThousandNestedBlocks) {
     EXPECT_EQ(r.exitCode, 1);
 }
 
+// Every construct that deepens the stacks, 100000 deep: the parse ends at
+// the 10000th entry, quoting the token read last, and the next run works.
+// Entries per level: one for '!', two for "x =" (ID, '='), two for "a <"
+// (the operand and '<'), five for "if (1)" (IF, '(', the condition, ')',
+// @3) and six for "while (0)" (WHILE, @1, '(', the condition, ')', @2),
+// after the two entries of the start and the statement list.
+TEST(Hostile, EveryKindOfNestingPastTheStackLimit) {
+    struct Case {
+        std::string piece;
+        std::string end;
+        std::string token;
+    };
+    const std::vector<Case> cases = {
+        {"!", "1;", "!"},               // the 9998th '!'
+        {"x = ", "1;", "="},            // the 4999th '='
+        {"a < ", "1;", "<"},            // the 4999th '<'
+        {"if (1) ", "print(1);", "1"},  // the condition of the 2000th if
+        {"while (0) ", ";", "while"},   // @1 of the 1667th while
+        {"{ ", "}", "{"},               // the statement list of the 4999th block
+    };
+    for (const Case& c : cases) {
+        ProcessResult r = RunScripts({"a = 2; " + Repeat(c.piece, 100000) + c.end, "print(a);"});
+        EXPECT_EQ(Printable(r.out), Printable(ErrorLine(1, c.token, kStackOverflow) + Num("2") + kEnd)) << c.piece;
+        EXPECT_EQ(r.exitCode, 1) << c.piece;
+    }
+}
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define FENNIMARCH_TESTS_UNDER_ASAN 1
