@@ -60,7 +60,9 @@ RunResult RunScript(std::string_view script) {
     return ResultOf(parse);
 }
 
-RunResult RunScript(const char* script) { return RunScript(std::string_view(script, std::strlen(script))); }
+RunResult RunScript(const char* script) {
+    return RunScript(script != nullptr ? std::string_view(script, std::strlen(script)) : std::string_view());
+}
 
 void RequestStop() { Engine.stopRequested.store(true); }
 

@@ -77,6 +77,12 @@ bool Exists(ValueRef ref) {
 std::uint32_t NextTemporary() {
     TemporaryStore& store = Table().temporaries;
     std::uint32_t number = static_cast<std::uint32_t>(Engine.tempCounter);
+    if (Engine.tempCounter == 0x7FFFFFFF) {
+        // The numbering is full: no further temporary can be named. The run
+        // ends; until it does, results land in the unused slot 0.
+        RaiseRunEnd(RunEnd::OutOfMemory);
+        return 0;
+    }
     if (number >= store.capacity) {
         std::size_t wanted = static_cast<std::size_t>(number) + 1;
         std::ptrdiff_t tags = store.tagBytes.Commit(wanted);
@@ -84,7 +90,7 @@ std::uint32_t NextTemporary() {
         if (tags < 0 || payload < 0) throw std::bad_alloc();
         ChargeMemory(static_cast<std::size_t>(tags + payload));
         std::size_t fits = std::min(store.tagBytes.committed(), store.payloadBytes.committed() / sizeof(std::uint32_t));
-        store.capacity = static_cast<std::uint32_t>(std::min<std::size_t>(fits, 0x80000000u));
+        store.capacity = static_cast<std::uint32_t>(std::min<std::size_t>(fits, 0x7FFFFFFFu));
     }
     ++Engine.tempCounter;
     SlotOf(number).tag = static_cast<std::uint8_t>(ValueType::None);
