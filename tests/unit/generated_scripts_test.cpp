@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,9 @@ Collected RunOnce(const std::string& script, bool replay) {
 }
 
 TEST(GeneratedScripts, EndAcceptedAndReplayChangesNothing) {
-    const std::uint64_t count = 150;
+    // FENNIMARCH_GENERATED_SEEDS=N tries N seeds instead, for a longer look.
+    const char* seeds = std::getenv("FENNIMARCH_GENERATED_SEEDS");
+    const std::uint64_t count = seeds != nullptr ? std::strtoull(seeds, nullptr, 10) : 150;
     for (std::uint64_t seed = 1; seed <= count; ++seed) {
         const std::string script = fuzzing::ScriptGenerator(seed).Script();
         Collected replayed = RunOnce(script, true);
