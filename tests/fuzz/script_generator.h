@@ -132,7 +132,7 @@ private:
             Line(depth, Assignment(0, c) + ";");
             return;
         }
-        switch (Below(16)) {
+        switch (Below(17)) {
             case 0:
             case 1:
                 if (single) {
@@ -190,6 +190,15 @@ private:
             case 9:
                 Line(depth, (single ? "; // " : "// ") + String(false));
                 break;
+            case 10:
+                if (single) {
+                    Line(depth, "{");
+                    BareLoops(depth + 1, c);
+                    Line(depth, "}");
+                } else {
+                    BareLoops(depth, c);
+                }
+                break;
             default:
                 Line(depth, Assignment(0, c) + ";");
                 break;
@@ -217,6 +226,44 @@ private:
         Statements(depth + 1, inner);
         if (Chance(30)) Statement(depth + 1, inner);
         Line(depth, "}");
+    }
+
+    // Loops without braces, counted in their conditions, so that the body
+    // can be any one statement: an if without else, break or continue, or
+    // directly another such loop, whose passes the outer condition is
+    // evaluated again before. Now and then the loops are the then-branch
+    // of an if with else. The counters start before the outermost loop.
+    void BareLoops(int depth, const Context& c) {
+        const int nest = Chance(30) ? 2 + Below(2) : 1;
+        Context inner = c;
+        std::string heads;
+        for (int i = 0; i < nest; ++i) {
+            int trips = Chance(10) ? 50 + Below(300) : Below(6);
+            while (trips > 1 && inner.passes * trips > kMaxPasses) trips /= 2;
+            const std::string counter = "l" + std::to_string(loops_++);
+            Line(depth, counter + " = 0;");
+            heads += "while ((" + counter + " = " + counter + " + 1) < " + std::to_string(trips + 1) + ") ";
+            inner.passes *= trips > 0 ? trips : 1;
+            inner.loops.push_back(counter);
+        }
+        const bool thenBranch = Chance(25);
+        if (thenBranch) Line(depth, "if (" + Expression(1, c, false) + ")");
+        Line(depth, heads);
+        if (Chance(40)) {
+            // The body is an if without else, often breaking or continuing.
+            Line(depth + 1, "if (" + inner.loops.back() + " == " + std::to_string(Below(4)) + ")");
+            if (Chance(60)) {
+                Line(depth + 2, Chance(50) ? "break;" : "continue;");
+            } else {
+                Statement(depth + 2, inner, true);
+            }
+        } else {
+            Statement(depth + 1, inner, true);
+        }
+        if (thenBranch) {
+            Line(depth, "else");
+            Statement(depth + 1, c, true);
+        }
     }
 
     // Blocks inside blocks, now and then a thousand deep, with a statement
