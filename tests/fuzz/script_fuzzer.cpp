@@ -38,7 +38,10 @@ namespace {
 constexpr char kRunSeparator = '\x01';
 constexpr std::size_t kMaxRuns = 8;
 constexpr std::size_t kMemoryLimit = std::size_t{64} << 20;
-constexpr auto kRunTime = std::chrono::seconds(1);
+constexpr auto kRunTime = std::chrono::milliseconds(1000);
+// Once a run of an input had to be stopped, the later runs of that input get
+// less time: an input of runs that all loop would otherwise take seconds.
+constexpr auto kRunTimeAfterAStop = std::chrono::milliseconds(100);
 constexpr std::string_view kEndMarker = "<Fennimarch>End\r\n";
 
 [[noreturn]] void Fault(const char* what) {
@@ -107,7 +110,7 @@ void CheckRun(fennimarch::RunResult result, const RunOutput& out, bool stoppedBy
     }
 }
 
-// Stops a run that outlasts kRunTime. The request is repeated until the run
+// Stops a run that outlasts its time. The request is repeated until the run
 // ends, since a request made just before a run starts is dropped; a request
 // is never made once RunEnded has returned.
 class Watchdog {
@@ -122,11 +125,11 @@ public:
         thread_.join();
     }
 
-    void RunStarted() {
+    void RunStarted(std::chrono::milliseconds limit) {
         std::lock_guard lock(mutex_);
         running_ = true;
         expired_ = false;
-        deadline_ = std::chrono::steady_clock::now() + kRunTime;
+        deadline_ = std::chrono::steady_clock::now() + limit;
         changed_.notify_all();
     }
     // Whether the run had to be stopped.
@@ -201,7 +204,7 @@ InputOutcome RunInput(std::string_view input, bool replay) {
         out.hash = outcome.hash;
         fennimarch::SetOutputSink(CheckText, &out);
         fennimarch::RegisterBuiltins();
-        watchdog.RunStarted();
+        watchdog.RunStarted(outcome.cutShort ? kRunTimeAfterAStop : kRunTime);
         fennimarch::RunResult result = terminated ? fennimarch::RunScript(static_cast<const char*>(script.get()))
                                                   : fennimarch::RunScript(std::string_view(script.get(), piece.size()));
         bool stopped = watchdog.RunEnded();
