@@ -12,13 +12,15 @@ build_fuzzer() {
   cmake --build "$fuzz_build" --target fennimarch_script_fuzzer fennimarch_generate_scripts
 }
 
-# Generated scripts and the repository's own scripts; the committed corpus
+# Generated scripts, the scripts quoted in the golden tests and the
+# repository's own scripts; the committed corpus
 # (tests/fuzz/corpus) and the crash reproducers (tests/fuzz/regressions)
 # are passed to the fuzzer as directories of their own.
 make_seeds() {
   rm -rf "$seeds"
   mkdir -p "$seeds"
   "$fuzz_build/tests/fuzz/fennimarch_generate_scripts" "$seeds" "${1:-200}"
+  python3 tests/fuzz/golden_scripts.py "$seeds" tests/golden/*.cpp
   for script in examples/*.fm bench/scripts/*.fm; do
     [ -f "$script" ] && cp "$script" "$seeds/$(echo "$script" | tr / _)"
   done
