@@ -4,8 +4,13 @@
 # The corpus grows in build-fuzz/fuzz-corpus and is kept between campaigns;
 # crashes, timeouts and out-of-memory inputs land in build-fuzz/fuzz-findings.
 # Turn each finding into a test, and copy its input into tests/fuzz/regressions.
+# To carry what a campaign learnt into the committed corpus, merge it:
+#   build-fuzz/tests/fuzz/fennimarch_script_fuzzer -merge=1 -max_len=16384 \
+#     tests/fuzz/corpus build-fuzz/fuzz-corpus
+# and commit only small files (a few hundred at most).
 # FENNIMARCH_FUZZ_SKIP_CHECKS="float-cast-overflow" (a ;-list) leaves
-# sanitizer checks out, to get past a known fault until it is fixed.
+# sanitizer checks out, to get past a known fault until it is fixed;
+# FENNIMARCH_FUZZ_BUILD=DIR builds in DIR instead of build-fuzz.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
