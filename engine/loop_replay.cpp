@@ -141,6 +141,61 @@ bool CompilePass(const PassRecording& recording, PassProgram& program) {
         op.nextControl = nextControl;
         if (op.control) nextControl = static_cast<std::uint16_t>(i);
     }
+    // The skips: match each condition with the end of its branch or body
+    // by the stack slot of its IF or WHILE token, which both address; a
+    // break or continue belongs to the innermost loop open around it.
+    {
+        struct OpenLoop {
+            int slot;
+            std::vector<std::size_t> jumps;  // its breaks and continues
+        };
+        std::vector<std::pair<int, std::size_t>> openIfs, openThens;
+        std::vector<OpenLoop> openLoops;
+        auto match = [&](std::vector<std::pair<int, std::size_t>>& open, int slot, std::size_t at) {
+            for (std::size_t k = open.size(); k-- > 0;) {
+                if (open[k].first != slot) continue;
+                program.ops[open[k].second].skipTo = static_cast<std::uint16_t>(at);
+                open.erase(open.begin() + static_cast<std::ptrdiff_t>(k));
+                return;
+            }
+        };
+        for (std::size_t i = 0; i < program.ops.size(); ++i) {
+            PassOp& op = program.ops[i];
+            op.skipTo = op.nextControl;
+            switch (op.kind) {
+                case PassOp::IfCondition: openIfs.emplace_back(op.top - 3, i); break;
+                case PassOp::ThenEnd:
+                    match(openIfs, op.top - 5, i);
+                    openThens.emplace_back(op.top - 5, i);
+                    break;
+                case PassOp::IfEnd: match(openThens, op.top - 7, i); break;
+                case PassOp::LoopCondition: {
+                    OpenLoop loop{op.top - 4, {i}};
+                    openLoops.push_back(std::move(loop));
+                    break;
+                }
+                case PassOp::Break:
+                case PassOp::Continue:
+                    if (!openLoops.empty()) openLoops.back().jumps.push_back(i);
+                    break;
+                case PassOp::LoopEnd:
+                    // Loops nest: the innermost open one is this one.
+                    if (!openLoops.empty() && openLoops.back().slot == op.top - 6) {
+                        for (std::size_t at : openLoops.back().jumps) program.ops[at].skipTo = static_cast<std::uint16_t>(i);
+                        openLoops.pop_back();
+                    }
+                    break;
+                default: break;
+            }
+        }
+        // Anything left unmatched keeps the plain skip.
+        for (auto* open : {&openIfs, &openThens}) {
+            for (auto& [slot, at] : *open) program.ops[at].skipTo = program.ops[at].nextControl;
+        }
+        for (OpenLoop& loop : openLoops) {
+            for (std::size_t at : loop.jumps) program.ops[at].skipTo = program.ops[at].nextControl;
+        }
+    }
     program.passLines = lines;
     ChargeMemory(program.ops.size() * sizeof(PassOp) + program.states.size() * sizeof(std::int16_t));
     return !program.ops.empty() && program.ops.back().rule == 14;
@@ -312,10 +367,16 @@ notEqual:
     if (arithmetic(*op, PassOp::NotEqual)) NEXT_OP();
     goto generic;
 breakStatement:
-    if (exec == Run) exec = Break;
+    if (exec == Run) {
+        exec = Break;
+        i = op->skipTo;
+    }
     NEXT_OP();
 continueStatement:
-    if (exec == Run) exec = Continue;
+    if (exec == Run) {
+        exec = Continue;
+        i = op->skipTo;
+    }
     NEXT_OP();
 loopStart:
     frame[op->result] = op->tokenValue;
@@ -333,7 +394,10 @@ loopCondition: {
     } else {
         bool holds = TrueNumber(PeekStored(opTop[-1].ref));
         opTop[-4] = FlagSlot(holds ? 1 : 0);
-        if (!holds) exec = Skip;
+        if (!holds) {
+            exec = Skip;
+            i = op->skipTo;
+        }
     }
     NEXT_OP();
 }
@@ -345,14 +409,24 @@ ifCondition: {
         } else {
             bool holds = TrueNumber(PeekStored(opTop[-1].ref));
             opTop[-3] = FlagSlot(holds ? 1 : 0);
-            if (!holds) exec = Skip;
+            if (!holds) {
+                exec = Skip;
+                i = op->skipTo;
+            }
         }
     }
     NEXT_OP();
 }
 thenEnd: {
     SemanticValue* opTop = frame + op->top;
-    if (exec < Break && opTop[-5].flag != -1) exec = opTop[-5].flag != 0 && exec == Run ? Skip : Run;
+    if (exec < Break && opTop[-5].flag != -1) {
+        if (opTop[-5].flag != 0 && exec == Run) {
+            exec = Skip;
+            i = op->skipTo;
+        } else {
+            exec = Run;
+        }
+    }
     NEXT_OP();
 }
 ifEnd: {

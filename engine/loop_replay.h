@@ -47,6 +47,11 @@ struct PassOp {
     std::uint8_t rule;
     bool control;                 // may change the execution state (or read it for a loop)
     std::uint16_t nextControl;    // index of the next control action: where a skip resumes
+    // Where a skip this op starts can resume: for a false condition, the
+    // end of its then-branch or loop body; after a then-branch, the end of
+    // the if statement; for break and continue, the end of the loop. Every
+    // action in between would do nothing.
+    std::uint16_t skipTo;
     std::int8_t tokenSlot;        // slot, relative to the top, that takes `tokenValue`; 1: none
     std::int16_t top;             // the top slot, relative to the pass's base entry
     std::int16_t result;          // the $$ slot, relative to the base entry
