@@ -196,6 +196,28 @@ bool CompilePass(const PassRecording& recording, PassProgram& program) {
             for (std::size_t at : loop.jumps) program.ops[at].skipTo = program.ops[at].nextControl;
         }
     }
+    // Groups: consecutive expression ops that evaluate `name op literal` or
+    // `name op name` (and maybe assign it), their slots chained.
+    for (std::size_t i = 0; i + 2 < program.ops.size(); ++i) {
+        PassOp& first = program.ops[i];
+        first.baseKind = first.kind;
+        const PassOp& second = program.ops[i + 1];
+        const PassOp& third = program.ops[i + 2];
+        const bool binary = third.kind >= PassOp::Add && third.kind <= PassOp::NotEqual;
+        if (first.kind != PassOp::Read || !binary || third.left != first.result || third.right != second.result) continue;
+        if (second.kind == PassOp::Number) {
+            first.kind = PassOp::ReadNumberBinary;
+        } else if (second.kind == PassOp::Read) {
+            first.kind = PassOp::ReadReadBinary;
+        } else {
+            continue;
+        }
+        first.groupAssigns = i + 3 < program.ops.size() && program.ops[i + 3].kind == PassOp::Assign &&
+                             program.ops[i + 3].right == third.result;
+    }
+    for (std::size_t i = program.ops.size() >= 2 ? program.ops.size() - 2 : 0; i < program.ops.size(); ++i) {
+        if (program.ops[i].kind < PassOp::ReadNumberBinary) program.ops[i].baseKind = program.ops[i].kind;
+    }
     program.passLines = lines;
     ChargeMemory(program.ops.size() * sizeof(PassOp) + program.states.size() * sizeof(std::int16_t));
     return !program.ops.empty() && program.ops.back().rule == 14;
@@ -288,9 +310,9 @@ bool RunPassProgram(const PassRecording& recording, std::int16_t* states, Semant
     static void* const kCode[] = {
         &&generic, &&number, &&read, &&assign, &&add, &&subtract, &&multiply, &&divide, &&greater, &&less,
         &&equal, &&notEqual, &&breakStatement, &&continueStatement, &&loopStart, &&loopCondition, &&ifCondition,
-        &&thenEnd, &&ifEnd, &&generic,
+        &&thenEnd, &&ifEnd, &&generic, &&readNumberBinary, &&readReadBinary,
     };
-    static_assert(sizeof kCode / sizeof kCode[0] == PassOp::LoopEnd + 1);
+    static_assert(sizeof kCode / sizeof kCode[0] == PassOp::ReadReadBinary + 1);
 
     const PassOp* op = nullptr;
     std::size_t i = 0;
@@ -366,6 +388,72 @@ equal:
 notEqual:
     if (arithmetic(*op, PassOp::NotEqual)) NEXT_OP();
     goto generic;
+readNumberBinary:
+readReadBinary: {
+    // The group at once: both operands numbers, two temporaries' room (the
+    // literal's and the result's), then perhaps the assignment.
+    const PassOp& second = op[1];
+    const PassOp& binary = op[2];
+    const ValueRef leftRef = op->symbolRef;
+    if ((leftRef & kVariableRefBit) == 0) goto *kCode[op->baseKind];
+    const VariableEntry& left = table.variables[leftRef & ~kVariableRefBit];
+    if (!left.exists || left.value.type != ValueType::Number) goto *kCode[op->baseKind];
+    float r;
+    const bool literal = op->kind == PassOp::ReadNumberBinary;
+    if (literal) {
+        r = second.tokenValue.number;
+    } else {
+        const ValueRef rightRef = second.symbolRef;
+        if ((rightRef & kVariableRefBit) == 0) goto *kCode[op->baseKind];
+        const VariableEntry& right = table.variables[rightRef & ~kVariableRefBit];
+        if (!right.exists || right.value.type != ValueType::Number) goto *kCode[op->baseKind];
+        r = right.value.number;
+    }
+    const std::uint32_t next = static_cast<std::uint32_t>(Engine.tempCounter);
+    const std::uint32_t needed = literal ? 2 : 1;
+    if (next + needed > store.capacity || !table.pendingTemporaries.empty()) goto *kCode[op->baseKind];
+    const float l = left.value.number;
+    float result;
+    switch (binary.kind) {
+        case PassOp::Add: result = l + r; break;
+        case PassOp::Subtract: result = l - r; break;
+        case PassOp::Multiply: result = l * r; break;
+        case PassOp::Divide: result = l / r; break;
+        case PassOp::Greater: result = l > r ? 1.0f : 0.0f; break;
+        case PassOp::Less: result = l < r ? 1.0f : 0.0f; break;
+        case PassOp::Equal: result = l == r ? 1.0f : 0.0f; break;
+        default: result = l == r ? 0.0f : 1.0f; break;
+    }
+    frame[op->result] = RefSlot(leftRef);
+    if (literal) {
+        store.tags()[next] = static_cast<std::uint8_t>(ValueType::Number);
+        store.payload()[next] = std::bit_cast<std::uint32_t>(r);
+        frame[second.result] = RefSlot(next);
+    } else {
+        frame[second.result] = RefSlot(second.symbolRef);
+    }
+    const std::uint32_t made = next + needed - 1;
+    store.tags()[made] = static_cast<std::uint8_t>(ValueType::Number);
+    store.payload()[made] = std::bit_cast<std::uint32_t>(result);
+    Engine.tempCounter = static_cast<std::int32_t>(next + needed);
+    frame[binary.result] = RefSlot(made);
+    i += 2;
+    if (op->groupAssigns) {
+        const PassOp& assignment = op[3];
+        const ValueRef target = assignment.symbolRef;
+        if ((target & kVariableRefBit) != 0) {
+            VariableEntry& entry = table.variables[target & ~kVariableRefBit];
+            if (entry.value.type != ValueType::String) {
+                entry.exists = true;
+                entry.value.type = ValueType::Number;
+                entry.value.number = result;
+                frame[assignment.result] = RefSlot(target);
+                ++i;
+            }
+        }
+    }
+    NEXT_OP();
+}
 breakStatement:
     if (exec == Run) {
         exec = Break;

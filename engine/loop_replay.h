@@ -41,7 +41,14 @@ struct PassOp {
     enum Kind : std::uint8_t {
         Generic, Number, Read, Assign, Add, Subtract, Multiply, Divide, Greater, Less, Equal, NotEqual,
         Break, Continue, LoopStart, LoopCondition, IfCondition, ThenEnd, IfEnd, LoopEnd,
+        // The first op of a group that runs as one when its operands are
+        // numbers: a name and a literal, or two names, with the operator that
+        // joins them, and perhaps the assignment of its result. `baseKind`
+        // is how the op runs alone when the group cannot.
+        ReadNumberBinary, ReadReadBinary,
     };
+    Kind baseKind;
+    bool groupAssigns;            // the group ends with an assignment of its result
     Kind kind;
     bool (*action)(SemanticValue* top, SemanticValue& result);
     std::uint8_t rule;
