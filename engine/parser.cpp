@@ -20,10 +20,6 @@ using namespace tables;
 
 constexpr int kInitialStackSize = 200;
 constexpr int kMaxStackSize = 10000;
-// After a then-branch: the one state that looks for ELSE.
-constexpr int kElseState = 68;
-// The body of a while statement: a loop directly inside another loop.
-constexpr int kWhileBodyState = 67;
 
 // Expects a local `trace`, fixed for the whole parse.
 #define TRACE(...)                                     \

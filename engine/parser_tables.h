@@ -15,6 +15,8 @@ constexpr int kRuleCount = 41;
 constexpr int kMaxToken = 275;
 constexpr int kUnknownSymbol = 47;       // what a token above kMaxToken translates to
 constexpr int kErrorSymbol = 1;
+constexpr int kElseState = 68;       // after a then-branch: the one state that looks for ELSE
+constexpr int kWhileBodyState = 67;  // the body of a while statement
 
 extern const std::uint8_t TokenTranslation[kMaxToken + 1];
 extern const char* const SymbolName[48];
