@@ -55,6 +55,13 @@ struct PassRecording {
 // with no token pending.
 bool RunPassProgram(const PassRecording& recording, std::int16_t* states, SemanticValue* values, int& top, int& state);
 
+// Replays `recording` event by event (shifts, reductions with their actions,
+// the scanner's effects of each token), pass after pass while the loop
+// repeats. Returns false when the run must end; otherwise the stacks, `top`,
+// `state` and `lookahead` are the driver's as the record leaves them.
+bool ReplayEvents(const PassRecording& recording, std::int16_t* states, SemanticValue* values, int& top, int& state,
+                  std::int32_t& lookahead);
+
 struct PassRecordings {
     std::unordered_map<std::uint64_t, std::unique_ptr<PassRecording>> byKey;
     // One bit per position hash: most reads have no record to look up.

@@ -183,65 +183,19 @@ std::int32_t ParseScript() {
                     PassRecording* replay = nullptr;
                     if (!replayOff && recorder == nullptr && CanStartStatement(state)) replay = recordings.Find(readAt, state);
                     if (replay != nullptr && stacks.capacity - stacks.top - 2 > replay->maxDepth) {
+                        // Run the recorded pass, pass after pass while the loop
+                        // repeats, until it ends or the record does: as the
+                        // program of its actions when it has one, else event
+                        // by event.
                         if (replay->compiled == PassRecording::Compiled::NotYet) {
                             replay->compiled = CompilePass(*replay, replay->program) ? PassRecording::Compiled::Yes
                                                                                      : PassRecording::Compiled::No;
                         }
-                    }
-                    if (replay != nullptr && replay->compiled == PassRecording::Compiled::Yes &&
-                        stacks.capacity - stacks.top - 2 > replay->maxDepth) {
-                        // Run the pass's actions alone, pass after pass, until
-                        // the loop ends or an inner loop repeats.
-                        if (!RunPassProgram(*replay, stacks.states, stacks.values, stacks.top, state)) {
-                            return endParse(ParseEndedEarly);
-                        }
-                        lookahead = kNoLookahead;
-                        goto decide;
-                    }
-                    if (replay != nullptr && stacks.capacity - stacks.top - 2 > replay->maxDepth) {
-                        // Replay the recorded pass, and more passes while the
-                        // loop repeats, until it ends or the record does.
-                        const ParseEvent* events = replay->events.data();
-                        const std::size_t count = replay->events.size();
-                        std::size_t next = 0;
-                        bool resumeInLoopState = false;
-                        while (next < count) {
-                            const ParseEvent& event = events[next++];
-                            if (event.kind == ParseEvent::Read) {
-                                if (Engine.stopRequested.load(std::memory_order_relaxed)) RaiseRunEnd(RunEnd::Stopped);
-                                if (Engine.runEnd != RunEnd::None) return endParse(ParseEndedEarly);
-                                ApplyLexeme(event.lexeme);
-                                lookahead = event.lexeme.code;
-                                symbol = lookahead <= 0 ? 0 : Translate(lookahead);
-                            } else if (event.kind == ParseEvent::Shift) {
-                                if (lookahead != 0) lookahead = kNoLookahead;
-                                stacks.values[stacks.top + 1] = TokenValue();
-                                if (recovering > 0) --recovering;
-                                state = event.state;
-                                stacks.states[++stacks.top] = static_cast<std::int16_t>(state);
-                            } else {
-                                int length = RuleLength[event.rule];
-                                if (length > 0) result = stacks.values[stacks.top + 1 - length];
-                                bool repeatLoop = RuleHasAction[event.rule] && RuleAction(event.rule, stacks.values + stacks.top, result);
-                                stacks.top -= length;
-                                if (Engine.runEnd != RunEnd::None) return endParse(ParseEndedEarly);
-                                int exposed = stacks.states[stacks.top];
-                                if (repeatLoop && exposed != kWhileBodyState) {
-                                    state = exposed;
-                                    if (event.closesLoop && state == replay->state && Engine.scanner.position == replay->position) {
-                                        next = 0;  // the next pass, from the same record
-                                        continue;
-                                    }
-                                    resumeInLoopState = true;
-                                    break;
-                                }
-                                stacks.values[stacks.top + 1] = result;
-                                state = event.state;
-                                stacks.states[++stacks.top] = static_cast<std::int16_t>(state);
-                                if (repeatLoop) break;
-                            }
-                        }
-                        (void)resumeInLoopState;
+                        bool goesOn = replay->compiled == PassRecording::Compiled::Yes
+                                          ? RunPassProgram(*replay, stacks.states, stacks.values, stacks.top, state)
+                                          : ReplayEvents(*replay, stacks.states, stacks.values, stacks.top, state, lookahead);
+                        if (!goesOn) return endParse(ParseEndedEarly);
+                        if (replay->compiled == PassRecording::Compiled::Yes) lookahead = kNoLookahead;
                         goto decide;
                     }
                     TRACE("Reading a token: ");
