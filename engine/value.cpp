@@ -14,7 +14,9 @@ int FormatNumber(float n, char* out) {
     double wide = n;
     // Whole numbers of up to six digits print as plain integers under "%g";
     // writing them directly keeps printf off the common path.
-    if (wide == static_cast<double>(static_cast<std::int32_t>(wide)) && wide > -1e6 && wide < 1e6 &&
+    // The range test comes first: converting a larger number, an infinity or
+    // NaN to an integer would be undefined.
+    if (wide > -1e6 && wide < 1e6 && wide == static_cast<double>(static_cast<std::int32_t>(wide)) &&
         !(wide == 0.0 && std::signbit(wide))) {
         std::int32_t whole = static_cast<std::int32_t>(wide);
         char digits[8];
