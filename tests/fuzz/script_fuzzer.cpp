@@ -11,18 +11,20 @@
 // every text handed to the sink ends with a NUL at its length and holds none
 // before it; the end marker comes at most once per run; an accepted run ends
 // with it; and a run that ended early ends with the error line that says why.
-// A watchdog stops runs that outlast kRunTime (scripts may loop for ever); a
+// A watchdog stops runs that outlast runTime (scripts may loop for ever); a
 // run reported as stopped that the watchdog did not stop is a fault too.
 // And every input runs twice, with loop passes replayed and without; both
 // must give the same output (see LLVMFuzzerTestOneInput).
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -38,7 +40,8 @@ namespace {
 constexpr char kRunSeparator = '\x01';
 constexpr std::size_t kMaxRuns = 8;
 constexpr std::size_t kMemoryLimit = std::size_t{64} << 20;
-constexpr auto kRunTime = std::chrono::milliseconds(1000);
+// FENNIMARCH_FUZZ_RUN_MS changes it: a corpus replay wants no long waits.
+std::chrono::milliseconds runTime(1000);
 // Once a run of an input had to be stopped, the later runs of that input get
 // less time: an input of runs that all loop would otherwise take seconds.
 constexpr auto kRunTimeAfterAStop = std::chrono::milliseconds(100);
@@ -204,7 +207,7 @@ InputOutcome RunInput(std::string_view input, bool replay) {
         out.hash = outcome.hash;
         fennimarch::SetOutputSink(CheckText, &out);
         fennimarch::RegisterBuiltins();
-        watchdog.RunStarted(outcome.cutShort ? kRunTimeAfterAStop : kRunTime);
+        watchdog.RunStarted(outcome.cutShort ? std::min(kRunTimeAfterAStop, runTime) : runTime);
         fennimarch::RunResult result = terminated ? fennimarch::RunScript(static_cast<const char*>(script.get()))
                                                   : fennimarch::RunScript(std::string_view(script.get(), piece.size()));
         bool stopped = watchdog.RunEnded();
@@ -230,6 +233,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         close(null);
     }
     fennimarch::SetMemoryLimit(kMemoryLimit);
+    if (const char* ms = std::getenv("FENNIMARCH_FUZZ_RUN_MS"); ms != nullptr && std::atoi(ms) > 0)
+        runTime = std::chrono::milliseconds(std::atoi(ms));
     return 0;
 }
 
