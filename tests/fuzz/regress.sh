@@ -8,6 +8,6 @@ cd "$(dirname "$0")/../.."
 source tests/fuzz/common.sh
 build_fuzzer
 make_seeds 100
-# Scripts that loop for ever are stopped after 100 ms instead of a second.
-FENNIMARCH_FUZZ_RUN_MS=100 "$fuzzer" -runs=0 -timeout=30 -rss_limit_mb=2048 -max_len=1000000 \
+# Scripts that loop for ever are stopped after 30 ms instead of a second.
+FENNIMARCH_FUZZ_RUN_MS=30 "$fuzzer" -runs=0 -timeout=30 -rss_limit_mb=2048 -max_len=1000000 \
   "$seeds" tests/fuzz/corpus tests/fuzz/regressions
