@@ -2,18 +2,15 @@
 // one process, so later files see the variables of earlier ones.
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "fennimarch.h"
+#include "run_watchdog.h"
 
 namespace {
 
@@ -140,69 +137,6 @@ std::string WithCarriageReturns(const std::string& text) {
 
 void WriteToStandardOutput(void*, const char* text, std::size_t length) { std::fwrite(text, 1, length, stdout); }
 
-// Stops a run that outlasts its time. The request is repeated until that
-// run ends, since a request made just before a run starts is dropped; runs
-// are told apart by number, so a late request never reaches the next one.
-class Watchdog {
-public:
-    explicit Watchdog(double seconds) : limit_(std::chrono::duration<double>(seconds)) {
-        thread_ = std::thread([this] { Watch(); });
-    }
-    ~Watchdog() {
-        {
-            std::lock_guard lock(mutex_);
-            quit_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
-    }
-    Watchdog(const Watchdog&) = delete;
-    Watchdog& operator=(const Watchdog&) = delete;
-
-    void RunStarted() {
-        std::lock_guard lock(mutex_);
-        running_ = true;
-        expired_ = false;
-        deadline_ = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(limit_);
-        changed_.notify_all();
-    }
-    // Returns whether the run was overdue.
-    bool RunEnded() {
-        std::lock_guard lock(mutex_);
-        running_ = false;
-        ++run_;
-        changed_.notify_all();
-        return expired_;
-    }
-
-private:
-    void Watch() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            changed_.wait(lock, [this] { return quit_ || running_; });
-            if (quit_) return;
-            const std::uint64_t run = run_;
-            const auto deadline = deadline_;
-            if (changed_.wait_until(lock, deadline, [&] { return quit_ || run_ != run; })) continue;
-            expired_ = true;
-            while (!quit_ && run_ == run) {
-                fennimarch::RequestStop();
-                changed_.wait_for(lock, std::chrono::milliseconds(5));
-            }
-        }
-    }
-
-    std::chrono::duration<double> limit_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::thread thread_;
-    std::chrono::steady_clock::time_point deadline_;
-    std::uint64_t run_ = 0;
-    bool running_ = false;
-    bool expired_ = false;
-    bool quit_ = false;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -225,13 +159,15 @@ int main(int argc, char** argv) {
     fennimarch::SetParseTrace(options.trace);
     fennimarch::SetLoopReplay(options.replay);
     if (options.memoryLimit) fennimarch::SetMemoryLimit(*options.memoryLimit);
-    std::optional<Watchdog> watchdog;
-    if (options.timeoutSeconds) watchdog.emplace(*options.timeoutSeconds);
+    std::optional<RunWatchdog> watchdog;
+    if (options.timeoutSeconds) watchdog.emplace();
+    const auto timeLimit = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(options.timeoutSeconds.value_or(0)));
 
     int status = 0;
     for (const std::string& script : scripts) {
         fennimarch::RegisterBuiltins();
-        if (watchdog) watchdog->RunStarted();
+        if (watchdog) watchdog->RunStarted(timeLimit);
         fennimarch::RunResult result = fennimarch::RunScript(std::string_view(script));
         bool overdue = watchdog && watchdog->RunEnded();
         if (result == fennimarch::RunResult::Stopped && overdue) {

@@ -20,20 +20,18 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "engine_state.h"
 #include "fennimarch.h"
+#include "run_watchdog.h"
 
 namespace {
 
@@ -113,63 +111,6 @@ void CheckRun(fennimarch::RunResult result, const RunOutput& out, bool stoppedBy
     }
 }
 
-// Stops a run that outlasts its time. The request is repeated until the run
-// ends, since a request made just before a run starts is dropped; a request
-// is never made once RunEnded has returned.
-class Watchdog {
-public:
-    Watchdog() : thread_([this] { Watch(); }) {}
-    ~Watchdog() {
-        {
-            std::lock_guard lock(mutex_);
-            quit_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
-    }
-
-    void RunStarted(std::chrono::milliseconds limit) {
-        std::lock_guard lock(mutex_);
-        running_ = true;
-        expired_ = false;
-        deadline_ = std::chrono::steady_clock::now() + limit;
-        changed_.notify_all();
-    }
-    // Whether the run had to be stopped.
-    bool RunEnded() {
-        std::lock_guard lock(mutex_);
-        running_ = false;
-        ++run_;
-        changed_.notify_all();
-        return expired_;
-    }
-
-private:
-    void Watch() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            changed_.wait(lock, [this] { return quit_ || running_; });
-            if (quit_) return;
-            const std::uint64_t run = run_;
-            if (changed_.wait_until(lock, deadline_, [&] { return quit_ || run_ != run; })) continue;
-            expired_ = true;
-            while (!quit_ && run_ == run) {
-                fennimarch::RequestStop();
-                changed_.wait_for(lock, std::chrono::milliseconds(5));
-            }
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::chrono::steady_clock::time_point deadline_;
-    std::uint64_t run_ = 0;
-    bool running_ = false;
-    bool expired_ = false;
-    bool quit_ = false;
-    std::thread thread_;
-};
-
 // Drops every variable, temporary and registered function, as if the
 // process had just started.
 void ForgetEverything() {
@@ -189,7 +130,7 @@ struct InputOutcome {
 };
 
 InputOutcome RunInput(std::string_view input, bool replay) {
-    static Watchdog watchdog;
+    static RunWatchdog watchdog;
     static RunOutput out;
     InputOutcome outcome;
     ForgetEverything();
