@@ -14,7 +14,6 @@ struct MemoryAccount {
 // Adds `bytes` to the account. When that would pass the ceiling, nothing is
 // added, the run is marked to end with "out of memory", and false returned.
 bool ChargeMemory(std::size_t bytes);
-inline void AccountTextBytes(std::size_t bytes) { ChargeMemory(bytes); }
 
 std::size_t DefaultMemoryLimit();
 

@@ -40,11 +40,6 @@ Value AddValues(const Value& left, const Value& right) {
     return Concatenate(left, right);
 }
 
-Value SubtractValues(const Value& left, const Value& right) {
-    if (!IsNumber(left) || !IsNumber(right)) return Failed("unvailable operate-\r\n");
-    return Value::FromNumber(left.number - right.number);
-}
-
 Value Add(ValueRef left, const Value& right) {
     if (LoadType(left) == ValueType::Number && IsNumber(right)) return Value::FromNumber(LoadNumber(left) + right.number);
     return AddValues(LoadValue(left), right);

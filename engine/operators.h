@@ -16,8 +16,22 @@ bool Greater(ValueRef left, const Value& right);
 bool Less(ValueRef left, const Value& right);
 bool Equals(ValueRef left, const Value& right);
 
-// The same operations on a left operand held as a Value.
+// The same addition on a left operand held as a Value.
 Value AddValues(const Value& left, const Value& right);
-Value SubtractValues(const Value& left, const Value& right);
+
+// The result of the arithmetic or comparison rule `rule` (24 to 29, 32, 33)
+// on two numbers, in single precision; comparisons give 1 or 0.
+inline float NumberOperation(int rule, float l, float r) {
+    switch (rule) {
+        case 24: return l + r;
+        case 25: return l * r;
+        case 26: return l - r;
+        case 27: return l / r;
+        case 28: return l > r ? 1.0f : 0.0f;
+        case 29: return l < r ? 1.0f : 0.0f;
+        case 32: return l == r ? 1.0f : 0.0f;
+        default: return l == r ? 0.0f : 1.0f;
+    }
+}
 
 }  // namespace fennimarch

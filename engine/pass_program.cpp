@@ -20,22 +20,6 @@ void ShowTokenOf(const PassOp& op, std::int32_t lineBase) {
     Engine.lineCounter = lineBase + op.lines;
 }
 
-SemanticValue RefSlot(ValueRef ref) {
-    SemanticValue slot;
-    slot.raw = ref;
-    return slot;
-}
-
-SemanticValue FlagSlot(std::int32_t flag) {
-    SemanticValue slot;
-    slot.raw = static_cast<std::uint32_t>(flag);
-    return slot;
-}
-
-bool TrueNumber(StoredNumber value) {
-    return value.type == ValueType::Number && value.number != 0.0f && value.number == value.number;
-}
-
 }  // namespace
 
 // Each op kind ends with its own jump to the next op's code ("threaded"
@@ -55,46 +39,14 @@ bool RunPassProgram(const PassRecording& recording, std::int16_t* states, Semant
     SemanticValue* frame = values + base;
     ScannerState& scanner = Engine.scanner;
     VariableTable& table = Engine.variableTable;
-    TemporaryStore& store = table.temporaries;
     std::int32_t& exec = Engine.execState;
     std::int32_t lineBase = Engine.lineCounter;
     const PassOp* ops = program.ops.data();
     const std::size_t count = program.ops.size();
 
-    // A new numeric temporary, when storage is at hand and no entry waits
-    // under its name; 0 otherwise.
-    auto quickNumber = [&](float number) __attribute__((always_inline)) -> ValueRef {
-        const std::uint32_t next = static_cast<std::uint32_t>(Engine.tempCounter);
-        if (next >= store.capacity || !table.pendingTemporaries.empty()) return 0;
-        store.tags()[next] = static_cast<std::uint8_t>(ValueType::Number);
-        store.payload()[next] = std::bit_cast<std::uint32_t>(number);
-        Engine.tempCounter = static_cast<std::int32_t>(next + 1);
-        return next;
-    };
-    auto arithmetic = [&](const PassOp& op, int kind) __attribute__((always_inline)) -> bool {
-        StoredNumber l = PeekStored(frame[op.left].ref);
-        StoredNumber r = PeekStored(frame[op.right].ref);
-        if (l.type != ValueType::Number || r.type != ValueType::Number) return false;
-        float result;
-        switch (kind) {
-            case PassOp::Add: result = l.number + r.number; break;
-            case PassOp::Subtract: result = l.number - r.number; break;
-            case PassOp::Multiply: result = l.number * r.number; break;
-            case PassOp::Divide: result = l.number / r.number; break;
-            case PassOp::Greater: result = l.number > r.number ? 1.0f : 0.0f; break;
-            case PassOp::Less: result = l.number < r.number ? 1.0f : 0.0f; break;
-            case PassOp::Equal: result = l.number == r.number ? 1.0f : 0.0f; break;
-            default: result = l.number == r.number ? 0.0f : 1.0f; break;
-        }
-        ValueRef made = quickNumber(result);
-        if (made == 0) return false;
-        frame[op.result] = RefSlot(made);
-        return true;
-    };
-
     static void* const kCode[] = {
-        &&generic, &&number, &&read, &&assign, &&add, &&subtract, &&multiply, &&divide, &&greater, &&less,
-        &&equal, &&notEqual, &&breakStatement, &&continueStatement, &&loopStart, &&loopCondition, &&ifCondition,
+        &&generic, &&number, &&read, &&assign, &&binary, &&binary, &&binary, &&binary, &&binary, &&binary,
+        &&binary, &&binary, &&breakStatement, &&continueStatement, &&loopStart, &&loopCondition, &&ifCondition,
         &&thenEnd, &&ifEnd, &&generic, &&readNumberBinary, &&readReadBinary,
     };
     static_assert(sizeof kCode / sizeof kCode[0] == PassOp::ReadReadBinary + 1);
@@ -121,58 +73,34 @@ pass:
     NEXT_OP();
 
 number:
-    if (ValueRef made = quickNumber(op->tokenValue.number); made != 0) {
-        frame[op->result] = RefSlot(made);
+    if (RoomForNumbers(1)) {
+        frame[op->result] = RefSlot(PutNumber(op->tokenValue.number));
         NEXT_OP();
     }
     goto generic;
-read: {
-    const ValueRef ref = op->symbolRef;
-    if ((ref & kVariableRefBit) != 0 && table.variables[ref & ~kVariableRefBit].exists) {
-        frame[op->result] = RefSlot(ref);
+read:
+    if (IsDefinedVariable(op->symbolRef)) {
+        frame[op->result] = RefSlot(op->symbolRef);
         NEXT_OP();
     }
     goto generic;
-}
 assign: {
     StoredNumber source = PeekStored(frame[op->right].ref);
-    const ValueRef ref = op->symbolRef;
-    if (source.type == ValueType::Number && (ref & kVariableRefBit) != 0) {
-        VariableEntry& entry = table.variables[ref & ~kVariableRefBit];
-        if (entry.value.type != ValueType::String) {
-            entry.exists = true;
-            entry.value.type = ValueType::Number;
-            entry.value.number = source.number;
-            frame[op->result] = RefSlot(ref);
-            NEXT_OP();
-        }
+    if (source.type == ValueType::Number && AssignNumberQuickly(op->symbolRef, source.number)) {
+        frame[op->result] = RefSlot(op->symbolRef);
+        NEXT_OP();
     }
     goto generic;
 }
-add:
-    if (arithmetic(*op, PassOp::Add)) NEXT_OP();
+binary: {
+    StoredNumber l = PeekStored(frame[op->left].ref);
+    StoredNumber r = PeekStored(frame[op->right].ref);
+    if (l.type == ValueType::Number && r.type == ValueType::Number && RoomForNumbers(1)) {
+        frame[op->result] = RefSlot(PutNumber(NumberOperation(op->rule, l.number, r.number)));
+        NEXT_OP();
+    }
     goto generic;
-subtract:
-    if (arithmetic(*op, PassOp::Subtract)) NEXT_OP();
-    goto generic;
-multiply:
-    if (arithmetic(*op, PassOp::Multiply)) NEXT_OP();
-    goto generic;
-divide:
-    if (arithmetic(*op, PassOp::Divide)) NEXT_OP();
-    goto generic;
-greater:
-    if (arithmetic(*op, PassOp::Greater)) NEXT_OP();
-    goto generic;
-less:
-    if (arithmetic(*op, PassOp::Less)) NEXT_OP();
-    goto generic;
-equal:
-    if (arithmetic(*op, PassOp::Equal)) NEXT_OP();
-    goto generic;
-notEqual:
-    if (arithmetic(*op, PassOp::NotEqual)) NEXT_OP();
-    goto generic;
+}
 readNumberBinary:
 readReadBinary: {
     // The group at once: both operands numbers, two temporaries' room (the
@@ -180,62 +108,28 @@ readReadBinary: {
     const PassOp& second = op[1];
     const PassOp& binary = op[2];
     const ValueRef leftRef = op->symbolRef;
-    if ((leftRef & kVariableRefBit) == 0) goto *kCode[op->baseKind];
-    const VariableEntry& left = table.variables[leftRef & ~kVariableRefBit];
-    if (!left.exists || left.value.type != ValueType::Number) goto *kCode[op->baseKind];
+    if (!IsDefinedVariable(leftRef)) goto *kCode[op->baseKind];
+    const Value& left = table.variables[leftRef & ~kVariableRefBit].value;
+    if (left.type != ValueType::Number) goto *kCode[op->baseKind];
     float r;
     const bool literal = op->kind == PassOp::ReadNumberBinary;
     if (literal) {
         r = second.tokenValue.number;
     } else {
-        const ValueRef rightRef = second.symbolRef;
-        if ((rightRef & kVariableRefBit) == 0) goto *kCode[op->baseKind];
-        const VariableEntry& right = table.variables[rightRef & ~kVariableRefBit];
-        if (!right.exists || right.value.type != ValueType::Number) goto *kCode[op->baseKind];
-        r = right.value.number;
+        if (!IsDefinedVariable(second.symbolRef)) goto *kCode[op->baseKind];
+        const Value& right = table.variables[second.symbolRef & ~kVariableRefBit].value;
+        if (right.type != ValueType::Number) goto *kCode[op->baseKind];
+        r = right.number;
     }
-    const std::uint32_t next = static_cast<std::uint32_t>(Engine.tempCounter);
-    const std::uint32_t needed = literal ? 2 : 1;
-    if (next + needed > store.capacity || !table.pendingTemporaries.empty()) goto *kCode[op->baseKind];
-    const float l = left.value.number;
-    float result;
-    switch (binary.kind) {
-        case PassOp::Add: result = l + r; break;
-        case PassOp::Subtract: result = l - r; break;
-        case PassOp::Multiply: result = l * r; break;
-        case PassOp::Divide: result = l / r; break;
-        case PassOp::Greater: result = l > r ? 1.0f : 0.0f; break;
-        case PassOp::Less: result = l < r ? 1.0f : 0.0f; break;
-        case PassOp::Equal: result = l == r ? 1.0f : 0.0f; break;
-        default: result = l == r ? 0.0f : 1.0f; break;
-    }
+    if (!RoomForNumbers(literal ? 2 : 1)) goto *kCode[op->baseKind];
+    const float result = NumberOperation(binary.rule, left.number, r);
     frame[op->result] = RefSlot(leftRef);
-    if (literal) {
-        store.tags()[next] = static_cast<std::uint8_t>(ValueType::Number);
-        store.payload()[next] = std::bit_cast<std::uint32_t>(r);
-        frame[second.result] = RefSlot(next);
-    } else {
-        frame[second.result] = RefSlot(second.symbolRef);
-    }
-    const std::uint32_t made = next + needed - 1;
-    store.tags()[made] = static_cast<std::uint8_t>(ValueType::Number);
-    store.payload()[made] = std::bit_cast<std::uint32_t>(result);
-    Engine.tempCounter = static_cast<std::int32_t>(next + needed);
-    frame[binary.result] = RefSlot(made);
+    frame[second.result] = literal ? RefSlot(PutNumber(r)) : RefSlot(second.symbolRef);
+    frame[binary.result] = RefSlot(PutNumber(result));
     i += 2;
-    if (op->groupAssigns) {
-        const PassOp& assignment = op[3];
-        const ValueRef target = assignment.symbolRef;
-        if ((target & kVariableRefBit) != 0) {
-            VariableEntry& entry = table.variables[target & ~kVariableRefBit];
-            if (entry.value.type != ValueType::String) {
-                entry.exists = true;
-                entry.value.type = ValueType::Number;
-                entry.value.number = result;
-                frame[assignment.result] = RefSlot(target);
-                ++i;
-            }
-        }
+    if (op->groupAssigns && AssignNumberQuickly(op[3].symbolRef, result)) {
+        frame[op[3].result] = RefSlot(op[3].symbolRef);
+        ++i;
     }
     NEXT_OP();
 }
@@ -265,7 +159,7 @@ loopCondition: {
     if (exec != Run) {
         opTop[-4] = FlagSlot(-1);
     } else {
-        bool holds = TrueNumber(PeekStored(opTop[-1].ref));
+        bool holds = IsTrueNumber(PeekStored(opTop[-1].ref));
         opTop[-4] = FlagSlot(holds ? 1 : 0);
         if (!holds) {
             exec = Skip;
@@ -280,7 +174,7 @@ ifCondition: {
         if (exec == Skip) {
             opTop[-3] = FlagSlot(-1);
         } else {
-            bool holds = TrueNumber(PeekStored(opTop[-1].ref));
+            bool holds = IsTrueNumber(PeekStored(opTop[-1].ref));
             opTop[-3] = FlagSlot(holds ? 1 : 0);
             if (!holds) {
                 exec = Skip;

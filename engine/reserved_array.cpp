@@ -19,7 +19,7 @@ std::ptrdiff_t ReservedBytes::Commit(std::size_t size) {
         auto address = reinterpret_cast<std::uintptr_t>(reserved);
         auto aligned = (address + kLargestStep - 1) & ~(static_cast<std::uintptr_t>(kLargestStep) - 1);
         if (aligned > address) munmap(reserved, aligned - address);
-        munmap(reinterpret_cast<void*>(aligned + kReserve), address + kLargestStep - aligned);
+        if (address + kLargestStep > aligned) munmap(reinterpret_cast<void*>(aligned + kReserve), address + kLargestStep - aligned);
         base_ = reinterpret_cast<unsigned char*>(aligned);
     }
     std::size_t step = committed_ < kFirstStep ? kFirstStep : committed_ > kLargestStep ? kLargestStep : committed_;

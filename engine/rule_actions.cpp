@@ -13,63 +13,24 @@ namespace {
 std::int32_t& State() { return Engine.execState; }
 bool IsRun() { return Engine.execState == Run; }
 
-// Slots are written whole: a narrower store followed by a whole-slot load
-// stalls the processor's store forwarding.
-SemanticValue RefSlot(ValueRef ref) {
-    SemanticValue slot;
-    slot.raw = ref;
-    return slot;
-}
-SemanticValue ArgsSlot(ArgNode* args) {
-    SemanticValue slot;
-    slot.raw = reinterpret_cast<std::uintptr_t>(args);
-    return slot;
-}
-SemanticValue FlagSlot(std::int32_t flag) {
-    SemanticValue slot;
-    slot.raw = static_cast<std::uint32_t>(flag);
-    return slot;
-}
-
-[[gnu::always_inline]] inline bool IsTrueStored(ValueRef ref) {
-    StoredNumber stored = PeekStored(ref);
-    return stored.type == ValueType::Number && stored.number != 0.0f && stored.number == stored.number;
-}
+[[gnu::always_inline]] inline bool IsTrueStored(ValueRef ref) { return IsTrueNumber(PeekStored(ref)); }
 
 [[gnu::always_inline]] inline ValueRef Truth(bool flag) { return MakeNumberQuickly(flag ? 1.0f : 0.0f); }
 
-using Arithmetic = Value (*)(ValueRef, const Value&);
-
-// Both operands numbers is by far the common case: no Value copies then.
-ValueRef Arithmetic2(int rule, ValueRef left, ValueRef right) {
+// An arithmetic operator or comparison; both operands numbers is by far
+// the common case, and needs no Value copies.
+ValueRef BinaryOperator(int rule, ValueRef left, ValueRef right) {
     StoredNumber l = PeekStored(left);
     StoredNumber r = PeekStored(right);
     if (l.type == ValueType::Number && r.type == ValueType::Number) {
-        switch (rule) {
-            case 24: return MakeNumberQuickly(l.number + r.number);
-            case 25: return MakeNumberQuickly(l.number * r.number);
-            case 26: return MakeNumberQuickly(l.number - r.number);
-            default: return MakeNumberQuickly(l.number / r.number);
-        }
-    }
-    Arithmetic operation = rule == 24 ? Add : rule == 25 ? Multiply : rule == 26 ? Subtract : Divide;
-    return MakeTemporary(operation(left, LoadValue(right)));
-}
-
-// Comparisons of two numbers, without copying either.
-ValueRef Compare(int rule, ValueRef left, ValueRef right) {
-    StoredNumber l = PeekStored(left);
-    StoredNumber r = PeekStored(right);
-    if (l.type == ValueType::Number && r.type == ValueType::Number) {
-        switch (rule) {
-            case 28: return Truth(l.number > r.number);
-            case 29: return Truth(l.number < r.number);
-            case 32: return Truth(l.number == r.number);
-            default: return Truth(!(l.number == r.number));
-        }
+        return MakeNumberQuickly(NumberOperation(rule, l.number, r.number));
     }
     Value copy = LoadValue(right);
     switch (rule) {
+        case 24: return MakeTemporary(Add(left, copy));
+        case 25: return MakeTemporary(Multiply(left, copy));
+        case 26: return MakeTemporary(Subtract(left, copy));
+        case 27: return MakeTemporary(Divide(left, copy));
         case 28: return Truth(Greater(left, copy));
         case 29: return Truth(Less(left, copy));
         case 32: return Truth(Equals(left, copy));
@@ -184,14 +145,8 @@ bool VariableRead(SemanticValue* top, SemanticValue& result) {  // ID
 }
 
 template <int Rule>
-bool ArithmeticAction(SemanticValue* top, SemanticValue& result) {
-    if (IsRun()) result = RefSlot(Arithmetic2(Rule, top[-2].ref, top[0].ref));
-    return false;
-}
-
-template <int Rule>
-bool ComparisonAction(SemanticValue* top, SemanticValue& result) {
-    if (IsRun()) result = RefSlot(Compare(Rule, top[-2].ref, top[0].ref));
+bool BinaryAction(SemanticValue* top, SemanticValue& result) {
+    if (IsRun()) result = RefSlot(BinaryOperator(Rule, top[-2].ref, top[0].ref));
     return false;
 }
 
@@ -256,9 +211,9 @@ const RuleActionFn RuleActions[42] = {
     NoAction,           NoAction,            NoAction,          NoAction,          BreakStatement,
     ContinueStatement,  NoAction,            LoopStart,         LoopCondition,     LoopEnd,
     IfCondition,        ThenEnd,             IfEnd,             NoAction,          NoAction,
-    NumberLiteral,      Assignment,          StringLiteral,     VariableRead,      ArithmeticAction<24>,
-    ArithmeticAction<25>, ArithmeticAction<26>, ArithmeticAction<27>, ComparisonAction<28>, ComparisonAction<29>,
-    LogicalAnd,         LogicalOr,           ComparisonAction<32>, ComparisonAction<33>, LogicalNot,
+    NumberLiteral,      Assignment,          StringLiteral,     VariableRead,      BinaryAction<24>,
+    BinaryAction<25>, BinaryAction<26>, BinaryAction<27>, BinaryAction<28>, BinaryAction<29>,
+    LogicalAnd,         LogicalOr,           BinaryAction<32>, BinaryAction<33>, LogicalNot,
     PreDecrement,       PostDecrement,       Parenthesised,     Call,              FurtherArgument,
     FirstArgument,      NoArguments,
 };

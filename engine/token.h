@@ -52,4 +52,22 @@ union SemanticValue {
 
 static_assert(sizeof(SemanticValue) == 8);
 
+// Slots are written whole: a narrower store followed by a whole-slot load
+// stalls the processor's store forwarding.
+inline SemanticValue RefSlot(ValueRef ref) {
+    SemanticValue slot;
+    slot.raw = ref;
+    return slot;
+}
+inline SemanticValue ArgsSlot(ArgNode* args) {
+    SemanticValue slot;
+    slot.raw = reinterpret_cast<std::uintptr_t>(args);
+    return slot;
+}
+inline SemanticValue FlagSlot(std::int32_t flag) {
+    SemanticValue slot;
+    slot.raw = static_cast<std::uint32_t>(flag);
+    return slot;
+}
+
 }  // namespace fennimarch

@@ -71,7 +71,7 @@ void Assign(Value& target, const Value& source) {
         return;
     }
     target.text = NumberToText(source.number);
-    AccountTextBytes(target.text.size());
+    ChargeMemory(target.text.size());
 }
 
 }  // namespace fennimarch

@@ -9,15 +9,26 @@
 
 namespace fennimarch {
 
-[[gnu::always_inline]] inline ValueRef MakeNumberQuickly(float number) {
-    VariableTable& table = Engine.variableTable;
+// Whether `count` numeric temporaries can be made inline: storage at hand
+// and no entry waiting under their names.
+[[gnu::always_inline]] inline bool RoomForNumbers(std::uint32_t count) {
+    const VariableTable& table = Engine.variableTable;
+    return table.pendingTemporaries.empty() &&
+           static_cast<std::uint64_t>(static_cast<std::uint32_t>(Engine.tempCounter)) + count <= table.temporaries.capacity;
+}
+
+// A new numeric temporary, made inline; call only when RoomForNumbers.
+[[gnu::always_inline]] inline ValueRef PutNumber(float number) {
+    TemporaryStore& store = Engine.variableTable.temporaries;
     const std::uint32_t n = static_cast<std::uint32_t>(Engine.tempCounter);
-    TemporaryStore& store = table.temporaries;
-    if (!table.pendingTemporaries.empty() || n >= store.capacity) return MakeTemporaryNumber(number);
     store.tags()[n] = static_cast<std::uint8_t>(ValueType::Number);
     store.payload()[n] = std::bit_cast<std::uint32_t>(number);
     Engine.tempCounter = static_cast<std::int32_t>(n + 1);
     return n;
+}
+
+[[gnu::always_inline]] inline ValueRef MakeNumberQuickly(float number) {
+    return RoomForNumbers(1) ? PutNumber(number) : MakeTemporaryNumber(number);
 }
 
 // The type and, for a Number, the number of a stored Value.
@@ -40,29 +51,37 @@ struct StoredNumber {
     return {LoadType(ref), LoadNumber(ref)};
 }
 
+[[gnu::always_inline]] inline bool IsTrueNumber(StoredNumber value) {
+    return value.type == ValueType::Number && value.number != 0.0f && value.number == value.number;
+}
+
+// Whether `ref` is a named variable that exists.
+[[gnu::always_inline]] inline bool IsDefinedVariable(ValueRef ref) {
+    return (ref & kVariableRefBit) != 0 && Engine.variableTable.variables[ref & ~kVariableRefBit].exists;
+}
+
 // The variable's own entry when it is defined, else the general path with
 // its error line.
 [[gnu::always_inline]] inline ValueRef GetVariableQuickly(std::uint32_t symbol) {
-    VariableTable& table = Engine.variableTable;
-    const ValueRef ref = table.symbols[symbol].ref;
-    if ((ref & kVariableRefBit) != 0 && table.variables[ref & ~kVariableRefBit].exists) return ref;
-    return GetVariable(symbol);
+    const ValueRef ref = Engine.variableTable.symbols[symbol].ref;
+    return IsDefinedVariable(ref) ? ref : GetVariable(symbol);
 }
 
-// Assigns a number to a named variable that is new or already a Number.
+// Assigns a number to the named variable `ref` when it is new or already a
+// Number; false leaves the general path to do it.
+[[gnu::always_inline]] inline bool AssignNumberQuickly(ValueRef ref, float number) {
+    if ((ref & kVariableRefBit) == 0) return false;
+    VariableEntry& entry = Engine.variableTable.variables[ref & ~kVariableRefBit];
+    if (entry.value.type == ValueType::String) return false;
+    entry.exists = true;
+    entry.value.type = ValueType::Number;
+    entry.value.number = number;
+    return true;
+}
+
 [[gnu::always_inline]] inline ValueRef SetVariableNumberQuickly(std::uint32_t symbol, float number) {
-    VariableTable& table = Engine.variableTable;
-    const ValueRef ref = table.symbols[symbol].ref;
-    if ((ref & kVariableRefBit) != 0) {
-        VariableEntry& entry = table.variables[ref & ~kVariableRefBit];
-        if (entry.value.type != ValueType::String) {
-            entry.exists = true;
-            entry.value.type = ValueType::Number;
-            entry.value.number = number;
-            return ref;
-        }
-    }
-    return SetVariable(symbol, Value::FromNumber(number));
+    const ValueRef ref = Engine.variableTable.symbols[symbol].ref;
+    return AssignNumberQuickly(ref, number) ? ref : SetVariable(symbol, Value::FromNumber(number));
 }
 
 }  // namespace fennimarch

@@ -110,12 +110,6 @@ void AdoptPendingEntry(std::uint32_t number) {
 
 }  // namespace
 
-std::string TemporaryName(std::int32_t number) {
-    std::string name(kTemporaryPrefix);
-    name += std::to_string(number);
-    return name;
-}
-
 std::uint32_t InternSymbol(std::string_view name) {
     VariableTable& table = Table();
     auto found = table.symbolIds.find(name);

@@ -80,7 +80,5 @@ float LoadNumber(ValueRef ref);
 // Assign (coercing) into the stored Value.
 void AssignStored(ValueRef ref, const Value& source);
 
-// The name of temporary `number`, as a script would write it.
-std::string TemporaryName(std::int32_t number);
 
 }  // namespace fennimarch
