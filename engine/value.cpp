@@ -1,7 +1,7 @@
 #include "value.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -32,7 +32,12 @@ int FormatNumber(float n, char* out) {
         out[length] = '\0';
         return length;
     }
-    return std::snprintf(out, kNumberTextSize, "%g", wide);
+    // "%g" is six significant digits in the C locale; to_chars with that
+    // precision gives the same text, infinities and NaN included, without
+    // printf's parsing and locale look-ups.
+    std::to_chars_result written = std::to_chars(out, out + kNumberTextSize - 1, wide, std::chars_format::general, 6);
+    *written.ptr = '\0';
+    return static_cast<int>(written.ptr - out);
 }
 
 Text NumberToText(float n) {

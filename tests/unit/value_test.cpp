@@ -2,7 +2,11 @@
 // texts.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -90,6 +94,40 @@ TEST(Value, FastIntegerFormattingAgreesWithPrintf) {
         char expected[100];
         std::snprintf(expected, sizeof expected, "%g", static_cast<double>(f));
         ASSERT_EQ(NumberToText(f).view(), expected) << n;
+    }
+}
+
+// The exhaustive check over all 2^32 bit patterns is tests/tools/
+// number_text_sweep; this samples it broadly: a stride through every
+// exponent, the floats on both sides of each switch between fixed and
+// exponent form and of each digit carry (9.99999e+N rounding up), and the
+// special values.
+TEST(Value, NumberToTextAgreesWithPrintfOnABroadSample) {
+    std::vector<std::uint32_t> patterns;
+    for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 4093) patterns.push_back(static_cast<std::uint32_t>(bits));
+    for (int exponent = -46; exponent <= 39; ++exponent) {
+        for (double mantissa : {1.0, 9.999995, 9.999985, 1.000005, 5.000005, 1.234565}) {
+            const float centre = static_cast<float>(mantissa * std::pow(10.0, exponent));
+            const std::uint32_t bits = std::bit_cast<std::uint32_t>(centre);
+            for (std::uint32_t d = 0; d < 64; ++d) {
+                patterns.push_back(bits + d);
+                patterns.push_back(bits - d);
+                patterns.push_back((bits + d) | 0x80000000u);
+            }
+        }
+    }
+    for (std::uint32_t special : {0x00000000u, 0x80000000u, 0x00000001u, 0x007FFFFFu, 0x7F7FFFFFu, 0x7F800000u,
+                                  0xFF800000u, 0x7FC00000u, 0xFFC00000u, 0x7F800001u, 0xFFFFFFFFu}) {
+        patterns.push_back(special);
+    }
+    char expected[kNumberTextSize];
+    char actual[kNumberTextSize];
+    for (std::uint32_t bits : patterns) {
+        const float number = std::bit_cast<float>(bits);
+        std::snprintf(expected, sizeof expected, "%g", static_cast<double>(number));
+        const int length = FormatNumber(number, actual);
+        ASSERT_STREQ(actual, expected) << std::hex << bits;
+        ASSERT_EQ(length, static_cast<int>(std::strlen(expected))) << std::hex << bits;
     }
 }
 
