@@ -5,12 +5,17 @@
 // its buffer ends extends the buffer in place, and the new text is a longer
 // view of the same bytes. A loop that appends to one text n times therefore
 // holds O(total bytes) however many intermediate texts it keeps.
+//
+// The buffers are counted without atomics: texts live in the engine's state
+// and are touched only by the run in progress, and runs never overlap (a
+// host that runs scripts on other threads starts each run after the last
+// one returned).
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace fennimarch {
 
@@ -18,9 +23,27 @@ class Text {
 public:
     Text() = default;
     explicit Text(std::string_view bytes);
+    Text(const Text& other) noexcept : buffer_(other.buffer_), length_(other.length_) {
+        if (buffer_ != nullptr) ++buffer_->holders;
+    }
+    Text(Text&& other) noexcept
+        : buffer_(std::exchange(other.buffer_, nullptr)), length_(std::exchange(other.length_, 0)) {}
+    Text& operator=(const Text& other) noexcept {
+        Text copy(other);
+        Swap(copy);
+        return *this;
+    }
+    Text& operator=(Text&& other) noexcept {
+        Text taken(std::move(other));
+        Swap(taken);
+        return *this;
+    }
+    ~Text() {
+        if (buffer_ != nullptr && --buffer_->holders == 0) delete buffer_;
+    }
 
     std::string_view view() const {
-        return buffer_ ? std::string_view(buffer_->data(), length_) : std::string_view();
+        return buffer_ ? std::string_view(buffer_->bytes.data(), length_) : std::string_view();
     }
     std::size_t size() const { return length_; }
     bool empty() const { return length_ == 0; }
@@ -30,10 +53,18 @@ public:
     Text Append(std::string_view tail, std::size_t& growth) const;
 
 private:
-    Text(std::shared_ptr<std::string> buffer, std::size_t length)
-        : buffer_(std::move(buffer)), length_(length) {}
+    struct Buffer {
+        std::size_t holders;
+        std::string bytes;
+    };
 
-    std::shared_ptr<std::string> buffer_;
+    Text(Buffer* buffer, std::size_t length) : buffer_(buffer), length_(length) {}
+    void Swap(Text& other) noexcept {
+        std::swap(buffer_, other.buffer_);
+        std::swap(length_, other.length_);
+    }
+
+    Buffer* buffer_ = nullptr;
     std::size_t length_ = 0;
 };
 
