@@ -63,6 +63,8 @@ BENCHMARKS = (
                Param("C", 101, 5, scaled=False))),
     Benchmark("text_build", "appending to a text 100,000 times",
               (Param("N", 100_000, 200, multiple=100),)),
+    Benchmark("text_numbers", "numbers joined as text, text equality",
+              (Param("N", 100_000, 100),)),
     Benchmark("prints", "200,000 prints to a file",
               (Param("N", 200_000, 50),)),
     Benchmark("branches", "if/else chains, continue, break",
