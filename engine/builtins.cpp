@@ -44,10 +44,10 @@ void RegisterFunction(std::string_view name, BuiltinFn function) {
     Engine.variableTable.symbols[symbol].builtin = function;
 }
 
+const BuiltinFunction kBuiltinFunctions[3] = {{"print", Print}, {"sin", Sin}, {"cos", Cos}};
+
 void RegisterBuiltins() {
-    RegisterFunction("print", Print);
-    RegisterFunction("sin", Sin);
-    RegisterFunction("cos", Cos);
+    for (const BuiltinFunction& builtin : kBuiltinFunctions) RegisterFunction(builtin.name, builtin.function);
 }
 
 ArgNode* NewArgNode() {

@@ -21,8 +21,16 @@ struct ArgNode {
 
 using FuncList = std::map<std::string, BuiltinFn, std::less<>>;
 
-// Stores "print", "sin" and "cos" (insert or overwrite).
+// Stores one function under `name` (insert or overwrite).
 void RegisterFunction(std::string_view name, BuiltinFn function);
+
+struct BuiltinFunction {
+    std::string_view name;
+    BuiltinFn function;
+};
+
+// What RegisterBuiltins stores.
+extern const BuiltinFunction kBuiltinFunctions[3];
 
 ArgNode* NewArgNode();
 // Turns the chain into arguments in source order, releases it, and calls

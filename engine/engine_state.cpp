@@ -6,6 +6,36 @@ namespace fennimarch {
 
 EngineState Engine;
 
+bool ResetEngine() {
+    // Claiming the run flag keeps a run from starting halfway through.
+    bool idle = false;
+    if (!Engine.runInProgress.compare_exchange_strong(idle, true)) return false;
+    VariableTable& table = Engine.variableTable;
+    table.symbols.clear();
+    table.symbolIds.clear();
+    table.variables.clear();
+    table.pendingTemporaries.clear();
+    table.temporaries.texts.clear();
+    // The temporaries' storage stays committed for reuse; each slot is
+    // written afresh when its number is taken again.
+    Engine.tempCounter = 1;
+    Engine.memory.used = table.temporaries.tagBytes.committed() + table.temporaries.payloadBytes.committed();
+    Engine.funcList.clear();
+    Engine.passRecordings.Clear();
+    ScannerState& scanner = Engine.scanner;
+    scanner.chars.reset();
+    scanner.length = scanner.position = scanner.tokenStart = scanner.tokenLength = 0;
+    scanner.tokenValue = SemanticValue{};
+    Engine.parser.lookahead = kNoLookahead;
+    Engine.parser.syntaxErrorCount = 0;
+    Engine.lineCounter = 1;
+    Engine.execState = Run;
+    Engine.runEnd = RunEnd::None;
+    Engine.stopRequested.store(false);
+    Engine.runInProgress.store(false);
+    return true;
+}
+
 void RaiseRunEnd(RunEnd why) {
     if (Engine.runEnd != RunEnd::None) return;
     Engine.runEnd = why;

@@ -33,6 +33,8 @@ enum class RunEnd : std::int32_t { None, Stopped, OutOfMemory };
 struct OutputPath {
     OutputSink sink = nullptr;
     void* context = nullptr;
+    ErrorObserver errorObserver = nullptr;
+    void* errorContext = nullptr;
 };
 
 struct EngineState {
@@ -47,6 +49,7 @@ struct EngineState {
     OutputPath output;
     MemoryAccount memory;
     std::atomic<bool> stopRequested{false};
+    std::atomic<bool> runInProgress{false};
     RunEnd runEnd = RunEnd::None;
 };
 

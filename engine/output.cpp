@@ -16,6 +16,11 @@ void SetOutputSink(OutputSink sink, void* context) {
     Engine.output.context = context;
 }
 
+void SetErrorObserver(ErrorObserver observer, void* context) {
+    Engine.output.errorObserver = observer;
+    Engine.output.errorContext = context;
+}
+
 void AppendText(std::string_view text) {
     // The sink receives terminated text; callers almost always hand over a
     // terminated buffer already, so only copy when they did not.
@@ -54,6 +59,12 @@ int AppendOutput(const char* format, ...) {
 }
 
 void ReportError(std::string_view message) {
+    if (Engine.output.errorObserver != nullptr) {
+        // Replayed loop passes set the token's place as they set its text.
+        const ScannerState& scanner = Engine.scanner;
+        Engine.output.errorObserver(Engine.output.errorContext,
+                                    ErrorPosition{scanner.tokenStart, scanner.tokenLength, Engine.lineCounter});
+    }
     std::string line = "<Error Line";
     line += std::to_string(Engine.lineCounter);
     line += ":\"";

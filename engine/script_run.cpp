@@ -30,6 +30,15 @@ private:
     locale_t previous_;
 };
 
+// Marks a run as in progress for as long as it lasts.
+class RunInProgress {
+public:
+    RunInProgress() { Engine.runInProgress.store(true); }
+    ~RunInProgress() { Engine.runInProgress.store(false); }
+    RunInProgress(const RunInProgress&) = delete;
+    RunInProgress& operator=(const RunInProgress&) = delete;
+};
+
 RunResult ResultOf(std::int32_t parse) {
     switch (parse) {
         case ParseAccepted: return RunResult::Accepted;
@@ -42,6 +51,7 @@ RunResult ResultOf(std::int32_t parse) {
 }  // namespace
 
 RunResult RunScript(std::string_view script) {
+    RunInProgress inProgress;
     ClassicNumbers numbers;
     Engine.lineCounter = 1;
     Engine.execState = Run;

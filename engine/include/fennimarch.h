@@ -1,13 +1,16 @@
 // Fennimarch script engine: the whole surface a host sees.
 //
 // The engine keeps one process-wide state (variables, temporaries, the
-// registered functions) that lives until the process ends, so every run sees
-// what earlier runs left. One run at a time: RunScript must not be called
-// while another run is in progress, nor from inside the output sink.
+// registered functions) that lives until the process ends or ResetEngine
+// clears it, so every run sees what earlier runs left. One run at a time:
+// RunScript must not be called while another run is in progress, nor from
+// inside the output sink.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace fennimarch {
 
@@ -56,6 +59,56 @@ void SetParseTrace(bool on);
 // scanned and parsed afresh; for checking the replay against the plain
 // mechanism.
 void SetLoopReplay(bool on);
+
+// Where an error line stands in the script. The error line itself quotes the
+// engine's line counter, which counts the text of a loop again on every pass
+// and skips the line ends inside string literals; `offset` says where the
+// quoted token really is.
+struct ErrorPosition {
+    std::size_t offset;  // byte offset, in the run's script text, of the quoted token
+    std::size_t length;  // its length in bytes; 0 after the end of the input
+    std::int32_t line;   // the line counter, as the error line quotes it
+};
+
+// Receives the position of every error line, on the thread that runs the
+// script, just before the error line itself goes to the output sink.
+using ErrorObserver = void (*)(void* context, const ErrorPosition& position);
+
+// Installs the one error observer; a null observer receives nothing.
+// Install it before a run, not during one.
+void SetErrorObserver(ErrorObserver observer, void* context);
+
+// What a piece of script text is to the scanner.
+enum class TokenKind : std::uint8_t {
+    Keyword,      // if, else, while, break, continue
+    Name,         // a variable's name
+    BuiltinName,  // the name of a built-in function
+    Number,       // a number literal
+    Text,         // a string literal, both quotes included
+    Comment,      // from "//" up to and including its line feed
+    Operator,     // operators and punctuation
+    Unknown,      // a byte that starts no token: the run stops at it
+};
+
+struct TokenSpan {
+    TokenKind kind;
+    std::size_t start;   // byte offset of the first byte
+    std::size_t length;  // in bytes
+};
+
+// Cuts `text` into tokens by the rules the engine reads scripts with,
+// without running it; white space and line ends are left out. Names are
+// classified as a run reads them after RegisterBuiltins. Reads no engine
+// state: safe on any thread, also while a run is in progress.
+std::vector<TokenSpan> Tokenize(std::string_view text);
+
+// Returns the engine to its state at program start: no variables, no
+// temporaries (the next one made is number 1), no registered functions, no
+// recorded loops. The output sink, the error observer, the memory limit and
+// the trace and loop-replay settings stay as they are. Refused while a run
+// is in progress (also from inside one, or from another thread): it then
+// changes nothing and returns false; otherwise it returns true.
+bool ResetEngine();
 
 // The engine's version, as "major.minor.patch".
 const char* Version();
