@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -36,12 +35,16 @@ struct ErrorLine {
     std::string quoted;
 };
 
-// The error lines of the output, in order.
+// The error lines of the output, in order (the scripts here print no text
+// that looks like one).
 std::vector<ErrorLine> ErrorLines(const std::string& output) {
-    static const std::regex kError("<Error Line(-?[0-9]+):\"([^\"]*)\">");
+    const std::string kStart = "<Error Line";
     std::vector<ErrorLine> lines;
-    for (std::sregex_iterator it(output.begin(), output.end(), kError), end; it != end; ++it) {
-        lines.push_back({std::stoi((*it)[1]), (*it)[2]});
+    for (std::size_t at = output.find(kStart); at != std::string::npos; at = output.find(kStart, at + 1)) {
+        const std::size_t colon = output.find(":\"", at);
+        const std::size_t close = output.find("\">", colon + 2);
+        lines.push_back({std::stoi(output.substr(at + kStart.size(), colon - at - kStart.size())),
+                         output.substr(colon + 2, close - colon - 2)});
     }
     return lines;
 }
