@@ -4,7 +4,6 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QTextCursor>
 
@@ -14,6 +13,7 @@
 #include "dialog_units.h"
 #include "engine_script.h"
 #include "fennimarch.h"
+#include "host_paths.h"
 
 namespace {
 
@@ -21,6 +21,7 @@ const QString kCaption = QStringLiteral("Brindlecombe");
 const QString kRunText = QStringLiteral("Run");
 const QString kStopText = QStringLiteral("Stop");
 const QString kCleanText = QStringLiteral("Clean");
+const QString kMaxOutputLinesKey = QStringLiteral("Output/MaxLines");
 
 // Keys that press Run (or Stop) from anywhere in the dialog, the script box
 // included, where a plain Enter inserts a line break.
@@ -65,7 +66,9 @@ CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
       OutputText(new QPlainTextEdit(this)),
       RunButton(new QPushButton(kRunText, this)),
       CleanButton(new QPushButton(kCleanText, this)),
-      AppIcon(LoadAppIcon()) {
+      AppIcon(LoadAppIcon()),
+      settings_(SettingsFilePath(), QSettings::IniFormat),
+      outputCap_(OutputText) {
     setWindowTitle(kCaption);
     setWindowIcon(AppIcon);
     setFont(DialogFont());
@@ -85,7 +88,10 @@ CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
 
     connect(RunButton, &QPushButton::clicked, this, &CBrindlecombeDlg::OnRun);
     connect(CleanButton, &QPushButton::clicked, this, &CBrindlecombeDlg::OnClean);
-    connect(&runner_, &ScriptRunner::OutputArrived, this, &CBrindlecombeDlg::AppendOutput);
+    outputCap_.SetMaxLines(
+        settings_.value(kMaxOutputLinesKey, OutputCap::kDefaultMaxLines).toInt());
+    connect(&runner_, &ScriptRunner::OutputArrived, this,
+            [this](const QString& text) { outputCap_.Append(text); });
     connect(&runner_, &ScriptRunner::RunFinished, this, &CBrindlecombeDlg::OnRunFinished);
 
     ScriptText->setFocus();
@@ -121,20 +127,8 @@ void CBrindlecombeDlg::OnRun() {
 
 void CBrindlecombeDlg::OnClean() {
     ScriptText->clear();
-    OutputText->clear();
-}
-
-void CBrindlecombeDlg::AppendOutput(const QString& text) {
-    // Follow the output while the view is at its end; leave it alone when the
-    // user has scrolled back to read.
-    QScrollBar* scroll = OutputText->verticalScrollBar();
-    const bool following = scroll->value() == scroll->maximum();
-    QTextCursor end(OutputText->document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(text);
-    if (following) {
-        scroll->setValue(scroll->maximum());
-    }
+    runner_.DiscardWaitingOutput();
+    outputCap_.Clear();
 }
 
 void CBrindlecombeDlg::OnRunFinished() {

@@ -3,7 +3,9 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QSettings>
 
+#include "output_cap.h"
 #include "script_runner.h"
 
 class QPlainTextEdit;
@@ -24,8 +26,13 @@ public:
 
     // Runs the script box's text, or stops the run in progress.
     void OnRun();
-    // Empties both boxes; the engine's variables stay as they are.
+    // Empties both boxes, output still on its way included; the engine's
+    // variables stay as they are.
     void OnClean();
+
+    // How much output the box keeps; its line limit is the setting
+    // "Output/MaxLines".
+    OutputCap& OutputLimit() { return outputCap_; }
 
     QPlainTextEdit* const ScriptText;
     QPlainTextEdit* const OutputText;
@@ -38,11 +45,12 @@ signals:
     void RunEnded();
 
 private:
-    void AppendOutput(const QString& text);
     void OnRunFinished();
     void PlaceControls();
     void InstallRunShortcuts();
 
+    QSettings settings_;
+    OutputCap outputCap_;
     ScriptRunner runner_;
     bool closeWhenStopped_ = false;
     int closeResult_ = Rejected;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTimer>
 #include <atomic>
+#include <condition_variable>
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,6 +18,12 @@ class ScriptRunner : public QObject {
     Q_OBJECT
 
 public:
+    // The most output bytes that wait between the run and the owning thread.
+    // While this much waits the run itself waits, so a script that prints
+    // faster than the output box takes text in cannot fill memory, and a
+    // stopped run never has more than this left to show.
+    static constexpr std::size_t kQueueBytes = 64 * 1024;
+
     explicit ScriptRunner(QObject* parent = nullptr);
     // Stops a run in progress and waits for it; its undelivered output is dropped.
     ~ScriptRunner() override;
@@ -29,9 +37,12 @@ public:
     // Asks the run in progress to end; it reports "run stopped" and finishes.
     void Stop();
 
+    // Drops the output that the run has produced but that has not been
+    // delivered yet; what the run prints afterwards is delivered as usual.
+    void DiscardWaitingOutput();
+
 signals:
-    // Decoded output, in order, in pieces: texts that arrive between two
-    // deliveries are joined, and a large backlog is split at line breaks.
+    // Decoded output, in order, in pieces of at most about kQueueBytes.
     void OutputArrived(const QString& text);
     // The run has ended and all its output has been delivered.
     void RunFinished();
@@ -39,27 +50,25 @@ signals:
 private:
     // Called by the engine on the worker thread.
     static void ReceiveOutput(void* context, const char* text, std::size_t length);
-    void TakeArrivedOutput();
-    void DeliverPiece();
+    void TakeWaitingOutput();
     void FinishRun();
-    void EndRunOnceDelivered();
 
     std::thread worker_;
     std::atomic<bool> engineReturned_{false};
     bool running_ = false;
-    bool workerJoined_ = false;
 
     // A stop request made before the engine has started the run is dropped
     // by it, so the request is repeated until the run ends.
     QTimer stopRepeater_;
+    // Output is taken on a zero timer, which lets waiting input and repaints
+    // be handled first, so the window stays responsive during a flood.
+    QTimer takeTimer_;
 
-    // Bytes from the worker, not yet taken by the owning thread.
-    std::mutex arrivedMutex_;
-    std::string arrivedBytes_;     // guarded by arrivedMutex_
-    bool takeScheduled_ = false;   // guarded by arrivedMutex_
+    std::mutex queueMutex_;
+    std::condition_variable queueHasRoom_;
+    std::string waitingBytes_;   // guarded by queueMutex_
+    bool takeScheduled_ = false; // guarded by queueMutex_
+    bool abandoned_ = false;     // guarded by queueMutex_: drop output, never wait
 
-    // Owning thread only: decoded output not yet handed over.
-    OutputDecoder decoder_;
-    QString backlog_;
-    bool pieceScheduled_ = false;
+    OutputDecoder decoder_;  // owning thread only
 };

@@ -14,6 +14,7 @@
 #include "dialog_driver.h"
 #include "engine_script.h"
 #include "fennimarch.h"
+#include "temporary_xdg.h"
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +46,7 @@ double EngineOnlyMilliseconds(int lines) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto xdgRoot = UseTemporaryXdgDirectories();
     CBrindlecombeApp app(argc, argv);
     auto dialog = ShowDialog();
     if (!dialog) {

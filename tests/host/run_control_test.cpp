@@ -14,6 +14,7 @@ namespace {
 
 const QString kEndless = u"while (1) ;"_s;
 const QString kStoppedEnding = u"run stopped\n"_s;
+const QString kCountingFlood = u"i = 0; while (1) { i = i + 1; print(i); }"_s;
 
 // Starts a script that never ends and waits until the button offers Stop.
 bool StartEndlessRun(CBrindlecombeDlg& dialog, const QString& script = kEndless) {
@@ -85,28 +86,51 @@ private slots:
         QVERIFY(Output(*dialog_).endsWith(kStoppedEnding));
     }
 
-    // While the script prints faster than the box takes text in, Stop still
-    // gets through, and what was printed arrives whole and in order.
-    void stopEndsAFloodOfOutput() {
-        QVERIFY(StartEndlessRun(*dialog_, uR"(while (1) { print("flood"); })"_s));
+    // While the script prints far faster than the box takes text in, Stop
+    // ends the run with little left to show: what was printed arrives whole
+    // and in order, the button reads Run, and nothing arrives afterwards.
+    void stopEndsAFloodAtOnce() {
+        QVERIFY(StartEndlessRun(*dialog_, kCountingFlood));
         QTRY_VERIFY_WITH_TIMEOUT(Output(*dialog_).size() > 100000, 60000);
-        QVERIFY(PressRunAndWait(*dialog_, 60000));
-        QStringList lines = Output(*dialog_).split(u'\n');
+
+        QSignalSpy ended(dialog_.get(), &CBrindlecombeDlg::RunEnded);
+        QTest::mouseClick(dialog_->RunButton, Qt::LeftButton);
+        const qsizetype shownAtStop = Output(*dialog_).size();
+        QVERIFY(ended.wait(10000));
+        QCOMPARE(dialog_->RunButton->text(), u"Run"_s);
+        QVERIFY(!dialog_->IsRunning());
+        const QString stopped = Output(*dialog_);
+        // What still came after Stop was only what waited in the queue.
+        QVERIFY2(stopped.size() - shownAtStop < qsizetype(ScriptRunner::kQueueBytes) + 200,
+                 qPrintable(u"%1 characters after Stop"_s.arg(stopped.size() - shownAtStop)));
+
+        QTest::qWait(300);
+        QCOMPARE(Output(*dialog_), stopped);
+        QStringList lines = stopped.split(u'\n');
         QCOMPARE(lines.takeLast(), QString());
         QVERIFY2(lines.takeLast().endsWith(u"run stopped"_s), "the last line is not the stop");
         QVERIFY(lines.size() > 1000);
-        QCOMPARE(lines.count(u"<STR>flood"_s), lines.size());
+        for (int i = 0; i < lines.size(); ++i) {
+            if (lines[i] != u"<NUM>%1"_s.arg(i + 1)) {
+                QFAIL(qPrintable(u"line %1 reads \"%2\""_s.arg(i).arg(lines[i])));
+            }
+        }
     }
 
     void closingDuringARunStopsItFirst_data() {
         QTest::addColumn<int>("how");
-        QTest::newRow("close box") << 0;
-        QTest::newRow("Escape") << 1;
+        QTest::addColumn<QString>("script");
+        QTest::newRow("close box") << 0 << kEndless;
+        QTest::newRow("Escape") << 1 << kEndless;
+        QTest::newRow("close box during a flood") << 0 << kCountingFlood;
+        QTest::newRow("Escape during a flood") << 1 << kCountingFlood;
     }
 
     void closingDuringARunStopsItFirst() {
         QFETCH(int, how);
-        QVERIFY(StartEndlessRun(*dialog_));
+        QFETCH(QString, script);
+        QVERIFY(StartEndlessRun(*dialog_, script));
+        QTest::qWait(100);
         QSignalSpy finished(dialog_.get(), &QDialog::finished);
         if (how == 0) {
             dialog_->close();
@@ -121,8 +145,16 @@ private slots:
 
     // Destroying the dialog outright, as the end of the program does, waits
     // for the worker; a later dialog runs normally.
+    void destroyingDuringARunEndsTheRun_data() {
+        QTest::addColumn<QString>("script");
+        QTest::newRow("silent") << kEndless;
+        QTest::newRow("flood") << kCountingFlood;
+    }
+
     void destroyingDuringARunEndsTheRun() {
-        QVERIFY(StartEndlessRun(*dialog_));
+        QFETCH(QString, script);
+        QVERIFY(StartEndlessRun(*dialog_, script));
+        QTest::qWait(100);
         dialog_.reset();
         dialog_ = ShowDialog();
         QVERIFY(dialog_);

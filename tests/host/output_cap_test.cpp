@@ -1,0 +1,133 @@
+// The output box keeps a bounded amount of output: the newest lines, under a
+// first line that says how many earlier ones are no longer shown.
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTest>
+
+#include "dialog_driver.h"
+#include "host_test_main.h"
+#include "output_cap.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString CountTo(int lines) {
+    return u"i = 0; while (i < %1) { print(i); i = i + 1; }"_s.arg(lines);
+}
+
+}  // namespace
+
+class OutputCapTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        dialog_ = ShowDialog();
+        QVERIFY(dialog_);
+    }
+    void cleanup() { dialog_.reset(); }
+
+    void defaultLimitIsAMillionLines() {
+        QCOMPARE(dialog_->OutputLimit().MaxLines(), 1'000'000);
+    }
+
+    void noteText_data() {
+        QTest::addColumn<qint64>("hidden");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("one") << qint64(1) << u"[1 earlier line is no longer shown]"_s;
+        QTest::newRow("many") << qint64(3000000000) << u"[3000000000 earlier lines are no longer shown]"_s;
+    }
+
+    void noteText() {
+        QFETCH(qint64, hidden);
+        QFETCH(QString, note);
+        QCOMPARE(OutputCap::NoteText(hidden), note);
+    }
+
+    // 2500 numbers and the end marker, 1000 kept; a second run moves the
+    // window on and the note counts on; Clean starts afresh.
+    void newestLinesStayUnderANote() {
+        dialog_->OutputLimit().SetMaxLines(1000);
+        QVERIFY(RunScript(*dialog_, CountTo(2500), 60000));
+        QStringList lines = Output(*dialog_).split(u'\n');
+        QCOMPARE(lines.size(), 1 + 1000 + 1);
+        QCOMPARE(lines.first(), OutputCap::NoteText(1501));
+        QCOMPARE(lines[1], u"<NUM>1501"_s);
+        QCOMPARE(lines[999], u"<NUM>2499"_s);
+        QCOMPARE(lines[1000], u"<Fennimarch>End"_s);
+        QCOMPARE(dialog_->OutputLimit().ShownLines(), 1000);
+
+        QVERIFY(RunScript(*dialog_, CountTo(10)));
+        lines = Output(*dialog_).split(u'\n');
+        QCOMPARE(lines.size(), 1 + 1000 + 1);
+        QCOMPARE(lines.first(), OutputCap::NoteText(1512));
+        QCOMPARE(lines[1], u"<NUM>1512"_s);
+        QCOMPARE(lines[1000], u"<Fennimarch>End"_s);
+
+        QTest::mouseClick(dialog_->CleanButton, Qt::LeftButton);
+        QCOMPARE(dialog_->OutputLimit().HiddenLines(), 0);
+        QVERIFY(RunScript(*dialog_, CountTo(2)));
+        QCOMPARE(Output(*dialog_), u"<NUM>0\n<NUM>1\n<Fennimarch>End\n"_s);
+    }
+
+    // Lines too long for the character bound leave whole; the last line
+    // stays even when it alone is longer.
+    void longLinesLeaveByTheCharacterBound() {
+        dialog_->OutputLimit().SetMaxChars(1000);
+        const QString script =
+            u"s = \"0123456789\"; s = s + s + s + s + s + s + s + s + s + s;\n"  // 100 characters
+            "i = 0; while (i < 30) { print(s); i = i + 1; }\n"
+            "print(s + s + s + s + s + s + s + s + s + s + s + s);"_s;  // 1200
+        QVERIFY(RunScript(*dialog_, script));
+        QCOMPARE(Output(*dialog_).split(u'\n'),
+                 QStringList({OutputCap::NoteText(31), u"<Fennimarch>End"_s, QString()}));
+
+        QPlainTextEdit box;
+        OutputCap cap(&box);
+        cap.SetMaxChars(1000);
+        cap.Append(u"short\n"_s);
+        cap.Append(QString(2000, u'x'));
+        QCOMPARE(box.toPlainText(), OutputCap::NoteText(1) + u'\n' + QString(2000, u'x'));
+    }
+
+    // During an endless flood the box never holds more than its limit.
+    void limitHoldsDuringAFlood() {
+        dialog_->OutputLimit().SetMaxLines(500);
+        dialog_->ScriptText->setPlainText(u"i = 0; while (1) { i = i + 1; print(i); }"_s);
+        QTest::mouseClick(dialog_->RunButton, Qt::LeftButton);
+        for (int check = 0; check < 20; ++check) {
+            QTest::qWait(20);
+            QVERIFY(dialog_->OutputText->blockCount() <= 500 + 2);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(dialog_->OutputLimit().HiddenLines() > 5000, 60000);
+        QVERIFY(PressRunAndWait(*dialog_, 60000));
+        QStringList lines = Output(*dialog_).split(u'\n');
+        QCOMPARE(lines.size(), 1 + 500 + 1);
+        const qint64 hidden = dialog_->OutputLimit().HiddenLines();
+        QCOMPARE(lines.first(), OutputCap::NoteText(hidden));
+        QVERIFY(lines[500].endsWith(u"run stopped"_s));
+        for (int i = 1; i < 500; ++i) {
+            QCOMPARE(lines[i], u"<NUM>%1"_s.arg(hidden + i));
+        }
+    }
+
+    // A reader scrolled back stays on the same lines while older ones leave.
+    void scrolledBackViewKeepsItsLines() {
+        dialog_->OutputLimit().SetMaxLines(1000);
+        QVERIFY(RunScript(*dialog_, CountTo(900)));
+        QScrollBar* const scroll = dialog_->OutputText->verticalScrollBar();
+        scroll->setValue(500);
+        const QString topBefore = dialog_->OutputText->cursorForPosition(QPoint(2, 2)).block().text();
+        QCOMPARE(topBefore, u"<NUM>500"_s);
+        QVERIFY(RunScript(*dialog_, CountTo(300)));
+        QCOMPARE(dialog_->OutputText->cursorForPosition(QPoint(2, 2)).block().text(), topBefore);
+    }
+
+private:
+    std::unique_ptr<CBrindlecombeDlg> dialog_;
+};
+
+BRINDLECOMBE_TEST_MAIN(OutputCapTest)
+#include "output_cap_test.moc"
