@@ -1,5 +1,6 @@
 #include "brindlecombe_dlg.h"
 
+#include <QDebug>
 #include <QKeySequence>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -14,6 +15,7 @@
 #include "engine_script.h"
 #include "fennimarch.h"
 #include "host_paths.h"
+#include "kept_script.h"
 
 namespace {
 
@@ -68,7 +70,9 @@ CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
       CleanButton(new QPushButton(kCleanText, this)),
       AppIcon(LoadAppIcon()),
       settings_(SettingsFilePath(), QSettings::IniFormat),
-      outputCap_(OutputText) {
+      outputCap_(OutputText),
+      scriptKeeper_(ScriptText, KeptScriptPath(),
+                    [this](const QString& message) { ShowStatus(message); }) {
     setWindowTitle(kCaption);
     setWindowIcon(AppIcon);
     setFont(DialogFont());
@@ -94,6 +98,7 @@ CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
             [this](const QString& text) { outputCap_.Append(text); });
     connect(&runner_, &ScriptRunner::RunFinished, this, &CBrindlecombeDlg::OnRunFinished);
 
+    scriptKeeper_.Restore();
     ScriptText->setFocus();
 }
 
@@ -126,7 +131,10 @@ void CBrindlecombeDlg::OnRun() {
 }
 
 void CBrindlecombeDlg::OnClean() {
-    ScriptText->clear();
+    // Removed as an edit, unlike clear(), so that it can be undone.
+    QTextCursor all(ScriptText->document());
+    all.select(QTextCursor::Document);
+    all.removeSelectedText();
     runner_.DiscardWaitingOutput();
     outputCap_.Clear();
 }
@@ -140,7 +148,12 @@ void CBrindlecombeDlg::OnRunFinished() {
     }
 }
 
+void CBrindlecombeDlg::ShowStatus(const QString& message) {
+    qWarning().noquote() << message;
+}
+
 void CBrindlecombeDlg::done(int result) {
+    scriptKeeper_.SaveNow();
     if (runner_.IsRunning()) {
         closeWhenStopped_ = true;
         closeResult_ = result;

@@ -6,6 +6,7 @@
 #include <QSettings>
 
 #include "output_cap.h"
+#include "script_keeper.h"
 #include "script_runner.h"
 
 class QPlainTextEdit;
@@ -27,8 +28,11 @@ public:
     // Runs the script box's text, or stops the run in progress.
     void OnRun();
     // Empties both boxes, output still on its way included; the engine's
-    // variables stay as they are.
+    // variables stay as they are. Ctrl+Z in the script box brings its text back.
     void OnClean();
+
+    // Tells the user about a problem of the dialog's own (not of a script).
+    void ShowStatus(const QString& message);
 
     // How much output the box keeps; its line limit is the setting
     // "Output/MaxLines".
@@ -51,6 +55,7 @@ private:
 
     QSettings settings_;
     OutputCap outputCap_;
+    ScriptKeeper scriptKeeper_;
     ScriptRunner runner_;
     bool closeWhenStopped_ = false;
     int closeResult_ = Rejected;

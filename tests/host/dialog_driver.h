@@ -1,6 +1,7 @@
 // Drives the main dialog as a user would: type a script, press Run, wait.
 #pragma once
 
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -9,8 +10,16 @@
 #include <memory>
 
 #include "brindlecombe_dlg.h"
+#include "host_paths.h"
+#include "kept_script.h"
 
-inline std::unique_ptr<CBrindlecombeDlg> ShowDialog() {
+// `fresh`: as on first use, without the script and settings that earlier
+// dialogs of the test kept.
+inline std::unique_ptr<CBrindlecombeDlg> ShowDialog(bool fresh = true) {
+    if (fresh) {
+        QFile::remove(KeptScriptPath());
+        QFile::remove(SettingsFilePath());
+    }
     auto dialog = std::make_unique<CBrindlecombeDlg>();
     dialog->show();
     if (!QTest::qWaitForWindowActive(dialog.get())) {
