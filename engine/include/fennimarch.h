@@ -47,7 +47,8 @@ void RequestStop();
 
 // Ceiling, in bytes, on what the engine's texts and temporaries may hold.
 // A run that would pass it ends with "out of memory". The default is half
-// of the machine's physical memory.
+// of the machine's physical memory, or half of the process's address-space
+// limit (RLIMIT_AS) when that is smaller.
 void SetMemoryLimit(std::size_t bytes);
 std::size_t MemoryLimit();
 

@@ -1,6 +1,7 @@
 #include "runner_process.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,7 +41,7 @@ std::string WriteTempFile(const std::string& content) {
     return path;
 }
 
-ProcessResult RunRunner(const std::vector<std::string>& args, const std::string& input) {
+ProcessResult RunRunner(const std::vector<std::string>& args, const std::string& input, ChildLimits limits) {
     std::string inPath = WriteTempFile(input);
     std::string outPath = WriteTempFile("");
     std::string errPath = WriteTempFile("");
@@ -53,6 +54,10 @@ ProcessResult RunRunner(const std::vector<std::string>& args, const std::string&
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        if (limits.addressSpace != 0) {
+            rlimit space{limits.addressSpace, limits.addressSpace};
+            if (setrlimit(RLIMIT_AS, &space) != 0) _exit(126);
+        }
         std::vector<char*> argv;
         std::string program = FENNIMARCH_RUNNER;
         argv.push_back(program.data());
@@ -63,8 +68,10 @@ ProcessResult RunRunner(const std::vector<std::string>& args, const std::string&
         _exit(127);
     }
     int status = 0;
-    waitpid(child, &status, 0);
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
     ProcessResult result;
+    result.peakKilobytes = usage.ru_maxrss;
     result.out = ReadFile(outPath);
     result.err = ReadFile(errPath);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -74,14 +81,15 @@ ProcessResult RunRunner(const std::vector<std::string>& args, const std::string&
     return result;
 }
 
-ProcessResult RunScripts(const std::vector<std::string>& scripts, const std::vector<std::string>& options) {
+ProcessResult RunScripts(const std::vector<std::string>& scripts, const std::vector<std::string>& options,
+                         ChildLimits limits) {
     std::vector<std::string> args(options);
     std::vector<std::string> paths;
     for (const std::string& script : scripts) {
         paths.push_back(WriteTempFile(script));
         args.push_back(paths.back());
     }
-    ProcessResult result = RunRunner(args);
+    ProcessResult result = RunRunner(args, "", limits);
     for (const std::string& path : paths) std::remove(path.c_str());
     return result;
 }

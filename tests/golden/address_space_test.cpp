@@ -1,0 +1,73 @@
+// Runs under a limit on the process's address space, as shared servers and
+// CI machines often set one: the engine works within what it may map, and
+// running out of it ends the run with "out of memory", after which the next
+// run of the same process still works.
+#include <string>
+#include <vector>
+
+#include "golden_case.h"
+#include "sanitizer_build.h"
+
+namespace fennimarch::testing {
+namespace {
+
+constexpr std::size_t kMebibyte = std::size_t{1} << 20;
+const std::vector<std::size_t> kLimits = {1024 * kMebibyte, 256 * kMebibyte};
+
+struct LimitedCase {
+    std::string name;
+    std::vector<std::string> scripts;
+    std::string expected;
+    int exitCode;
+};
+
+std::string LimitName(std::size_t limit) { return std::to_string(limit / kMebibyte) + " MiB"; }
+
+TEST(AddressSpaceLimit, ScriptsRunWithinIt) {
+    SKIP_UNDER_ADDRESS_SANITIZER();
+    const std::vector<LimitedCase> cases = {
+        {"print", {"print(1);"}, Num("1") + kEnd, 0},
+        // Nine million temporaries: the store grows past its first reservation.
+        {"temporaries", {"i = 0; while (i < 3000000) i = i + 1; print(i);"}, Num("3e+06") + kEnd, 0},
+        {"texts", {"s = \"\"; i = 0; while (i < 5000) { s = s + \"abcdefghij\"; i = i + 1; } print(i); print(s == s + \"\");"},
+         Num("5000") + Num("1") + kEnd, 0},
+    };
+    for (std::size_t limit : kLimits) {
+        for (const LimitedCase& c : cases) {
+            for (bool replay : {true, false}) {
+                std::vector<std::string> options;
+                if (!replay) options.push_back("--no-replay");
+                ProcessResult r = RunScripts(c.scripts, options, {limit});
+                const std::string where = c.name + " under " + LimitName(limit) + (replay ? "" : ", not replayed");
+                EXPECT_EQ(Printable(r.out), Printable(c.expected)) << where;
+                EXPECT_EQ(r.exitCode, c.exitCode) << where << "\n" << r.err;
+            }
+        }
+    }
+}
+
+// Taking memory until none is left: one "out of memory" line ends the run,
+// and the next run prints the variable the first one set.
+TEST(AddressSpaceLimit, ExhaustionEndsTheRunAndTheNextRunWorks) {
+    SKIP_UNDER_ADDRESS_SANITIZER();
+    const std::vector<std::string> scripts = {
+        "x = 7; i = 0; while (1) i = i + 1;",
+        "x = 7; s = \"x\"; while (1) s = s + s;",
+        "x = 7; i = 0; while (1) { i = i + 1; t = \"text\" + i; }",
+    };
+    for (std::size_t limit : kLimits) {
+        for (const std::string& script : scripts) {
+            ProcessResult r = RunScripts({script, "print(x);"}, {}, {limit});
+            const std::string where = script + " under " + LimitName(limit);
+            const std::string tail = "\">out of memory\r\n" + Num("7") + kEnd;
+            ASSERT_GE(r.out.size(), tail.size()) << where << "\n" << Printable(r.out) << r.err;
+            EXPECT_EQ(r.out.rfind("<Error Line1:\"", 0), 0u) << where << "\n" << Printable(r.out);
+            EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail) << where << "\n" << Printable(r.out);
+            EXPECT_EQ(r.out.find("<Error"), r.out.rfind("<Error")) << where << "\n" << Printable(r.out);
+            EXPECT_EQ(r.exitCode, 1) << where << "\n" << r.err;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace fennimarch::testing
