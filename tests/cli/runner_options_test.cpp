@@ -58,12 +58,19 @@ TEST(Runner, RefusesUnreadableInputsBeforeRunningAnything) {
 
 TEST(Runner, CommandLineErrors) {
     for (const auto& args : std::vector<std::vector<std::string>>{
-             {"--bogus"}, {"--timeout"}, {"--timeout", "0"}, {"--timeout", "x"}, {"--memory-limit", "-5"}}) {
+             {"--bogus"}, {"--timeout"}, {"--timeout", "0"}, {"--timeout", "x"},
+             // Byte counts are digits only: no sign, no white space, no overflow.
+             {"--memory-limit", "-5"}, {"--memory-limit", " -5"}, {"--memory-limit", " 5"}, {"--memory-limit", "5 "},
+             {"--memory-limit", "+5"}, {"--memory-limit", "0"}, {"--memory-limit", "0x10"}, {"--memory-limit", ""},
+             {"--memory-limit", "18446744073709551616"}, {"-e"}}) {
         ProcessResult r = RunRunner(args);
-        EXPECT_EQ(r.exitCode, 2) << args[0];
+        EXPECT_EQ(r.exitCode, 2) << args[0] << " '" << args.back() << "'";
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find("Try 'fennimarch --help'"), std::string::npos) << r.err;
     }
+    EXPECT_EQ(RunRunner({"--memory-limit", " -5"}).err,
+              "fennimarch: invalid --memory-limit ' -5': give a positive number of bytes\n"
+              "Try 'fennimarch --help' for more information.\n");
     EXPECT_EQ(RunRunner({"--bogus"}).err, "fennimarch: unknown option '--bogus'\nTry 'fennimarch --help' for more information.\n");
 }
 
@@ -73,7 +80,16 @@ TEST(Runner, HelpAndVersion) {
     EXPECT_EQ(help.out.rfind("Usage: fennimarch", 0), 0u);
     ProcessResult version = RunRunner({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, "fennimarch 1.0.0\n");
+    EXPECT_EQ(version.out.rfind("fennimarch 1.0.0\n", 0), 0u) << version.out;
+    EXPECT_NE(version.out.find("MIT License"), std::string::npos) << version.out;
+}
+
+TEST(Runner, ScriptsOnTheCommandLineRunInOrderWithTheFiles) {
+    std::string file = WriteTempFile("x = x - 1; print(x);");
+    ProcessResult r = RunRunner({"-e", "x = 5;", file, "-e", "print(x + 10);"}, "print(99);");
+    EXPECT_EQ(r.out, kEnd + Num("4") + kEnd + Num("14") + kEnd);  // standard input is not read
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(RunRunner({"-e", "x = 1"}).exitCode, 1);
 }
 
 TEST(Runner, DashDashEndsOptions) {

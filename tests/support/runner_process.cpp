@@ -41,7 +41,15 @@ std::string WriteTempFile(const std::string& content) {
     return path;
 }
 
+std::string RunnerPath() { return FENNIMARCH_RUNNER; }
+
 ProcessResult RunRunner(const std::vector<std::string>& args, const std::string& input, ChildLimits limits) {
+    std::vector<std::string> command{RunnerPath()};
+    command.insert(command.end(), args.begin(), args.end());
+    return RunProgram(command, input, limits);
+}
+
+ProcessResult RunProgram(const std::vector<std::string>& command, const std::string& input, ChildLimits limits) {
     std::string inPath = WriteTempFile(input);
     std::string outPath = WriteTempFile("");
     std::string errPath = WriteTempFile("");
@@ -58,13 +66,11 @@ ProcessResult RunRunner(const std::vector<std::string>& args, const std::string&
             rlimit space{limits.addressSpace, limits.addressSpace};
             if (setrlimit(RLIMIT_AS, &space) != 0) _exit(126);
         }
+        std::vector<std::string> copies(command);
         std::vector<char*> argv;
-        std::string program = FENNIMARCH_RUNNER;
-        argv.push_back(program.data());
-        std::vector<std::string> copies(args);
         for (std::string& arg : copies) argv.push_back(arg.data());
         argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     int status = 0;

@@ -19,8 +19,15 @@ struct ChildLimits {
     std::size_t addressSpace = 0;  // bytes of RLIMIT_AS; 0: none
 };
 
+// The runner program under test.
+std::string RunnerPath();
+
 // Runs the runner with `args`; `input` is its standard input.
 ProcessResult RunRunner(const std::vector<std::string>& args, const std::string& input = "", ChildLimits limits = {});
+
+// Runs `command` (a program, found on PATH, and its arguments) the same way.
+ProcessResult RunProgram(const std::vector<std::string>& command, const std::string& input = "",
+                         ChildLimits limits = {});
 
 // Writes each script to a file of its own and runs the runner on them all
 // in one process, after `options`.

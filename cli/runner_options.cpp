@@ -1,0 +1,116 @@
+#include "runner_options.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+
+#include "exit_status.h"
+#include "fennimarch.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: fennimarch [OPTION]... [FILE]...\n"
+    "Run each FILE and each -e SCRIPT as one script run, in command-line\n"
+    "order, in one process; variables carry over from run to run. When FILE\n"
+    "is -, read standard input. With no FILE and no -e: an interactive\n"
+    "session if standard input is a terminal, else standard input is run.\n"
+    "\n"
+    "  -e SCRIPT              run SCRIPT (may be given several times)\n"
+    "  -i                     start an interactive session after the runs\n"
+    "  --raw                  hand the bytes over unchanged (by default every\n"
+    "                         line feed not preceded by a carriage return\n"
+    "                         becomes a carriage return and line feed)\n"
+    "  --trace                write the parser's trace to standard error\n"
+    "  --no-replay            scan and parse every loop pass afresh instead of\n"
+    "                         replaying the first (slower; the output is the same)\n"
+    "  --timeout SECONDS      stop a run that lasts longer (exit status 3)\n"
+    "  --memory-limit BYTES   ceiling on what a script's values may hold; it\n"
+    "                         also bounds the input read\n"
+    "  --help                 show this help and exit\n"
+    "  --version              show the version and exit\n"
+    "\n"
+    "In an interactive session each input is run once it is complete: its\n"
+    "parentheses and braces balanced, no text literal open, ending with ';'\n"
+    "or '}'. Ctrl+C stops a run or clears the input; Ctrl+D leaves. History\n"
+    "is kept in $XDG_STATE_HOME/fennimarch/history.\n"
+    "\n"
+    "Exit status: 0 when every run was accepted, 1 when a run ended with a\n"
+    "syntax error, the stack limit or out of memory, 2 for a bad command line\n"
+    "or an unreadable FILE (nothing is run), 3 when a run was stopped by\n"
+    "--timeout, 4 when standard output could not be written (the run is\n"
+    "stopped and nothing more is run). Runs typed in an interactive session\n"
+    "change the status only by a failed write.\n";
+
+constexpr const char* kVersion =
+    "fennimarch %s\n"
+    "Copyright (c) 2026 the Fennimarch developers.\n"
+    "MIT License: you may use, copy, modify and distribute it freely;\n"
+    "it comes with no warranty. See the LICENSE file.\n";
+
+[[noreturn]] void UsageError(const std::string& message) {
+    std::fprintf(stderr, "fennimarch: %s\nTry 'fennimarch --help' for more information.\n", message.c_str());
+    std::exit(kBadInvocation);
+}
+
+}  // namespace
+
+std::optional<std::size_t> ParseByteCount(const std::string& text) {
+    if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+    std::size_t bytes = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, bytes);
+    if (error != std::errc() || stop != end) return std::nullopt;
+    return bytes;
+}
+
+RunnerOptions ParseRunnerOptions(int argc, char** argv) {
+    RunnerOptions options;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
+            options.sources.push_back({ScriptSource::Kind::File, arg});
+            continue;
+        }
+        auto value = [&](const char* name) -> std::string {
+            if (i + 1 >= argc) UsageError(std::string("option '") + name + "' needs a value");
+            return argv[++i];
+        };
+        if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "-e") {
+            options.sources.push_back({ScriptSource::Kind::Inline, value("-e")});
+        } else if (arg == "-i") {
+            options.interactive = true;
+        } else if (arg == "--raw") {
+            options.raw = true;
+        } else if (arg == "--trace") {
+            options.trace = true;
+        } else if (arg == "--no-replay") {
+            options.replay = false;
+        } else if (arg == "--timeout") {
+            std::string text = value("--timeout");
+            char* end = nullptr;
+            double seconds = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end != '\0' || !(seconds > 0) || seconds > 1e9)
+                UsageError("invalid --timeout '" + text + "': give a positive number of seconds");
+            options.timeoutSeconds = seconds;
+        } else if (arg == "--memory-limit") {
+            std::string text = value("--memory-limit");
+            std::optional<std::size_t> bytes = ParseByteCount(text);
+            if (!bytes || *bytes == 0)
+                UsageError("invalid --memory-limit '" + text + "': give a positive number of bytes");
+            options.memoryLimit = bytes;
+        } else if (arg == "--help") {
+            std::fputs(kUsage, stdout);
+            std::exit(std::fflush(stdout) == 0 ? kAllAccepted : kOutputFailed);
+        } else if (arg == "--version") {
+            std::printf(kVersion, fennimarch::Version());
+            std::exit(std::fflush(stdout) == 0 ? kAllAccepted : kOutputFailed);
+        } else {
+            UsageError("unknown option '" + arg + "'");
+        }
+    }
+    return options;
+}

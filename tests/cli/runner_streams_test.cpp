@@ -1,0 +1,74 @@
+// The runner against failing output streams and endless or oversized
+// input: a failed write is reported once and ends everything with status 4;
+// input is refused at its first NUL byte and when it passes the memory
+// ceiling, without reading on.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "golden_case.h"
+#include "runner_process.h"
+
+namespace fennimarch::testing {
+namespace {
+
+// Runs a bash command line in which $RUNNER is the runner.
+ProcessResult RunShell(const std::string& command) {
+    return RunProgram({"bash", "-c", "RUNNER='" + RunnerPath() + "'; " + command});
+}
+
+const std::string kWriteError = "fennimarch: cannot write to standard output: ";
+
+TEST(RunnerOutput, AFailedWriteIsReportedOnceAndEndsEverything) {
+    struct Case {
+        const char* name;
+        const char* command;
+        const char* reason;
+    };
+    // The second -e would print after the first run; its output would fail
+    // again and must not be reported a second time.
+    for (const Case& c : {Case{"full device", "\"$RUNNER\" -e 'print(1);' -e 'print(2);' >/dev/full", "No space left on device"},
+                          Case{"closed", "\"$RUNNER\" -e 'print(1);' -e 'print(2);' >&-", "Bad file descriptor"}}) {
+        ProcessResult r = RunShell(c.command);
+        EXPECT_EQ(r.exitCode, 4) << c.name;
+        EXPECT_EQ(r.err, kWriteError + c.reason + "\n") << c.name;
+    }
+}
+
+TEST(RunnerOutput, AnEndlessLoopEndsWhenTheReaderIsGone) {
+    // SIGPIPE ignored, as some shells and services start their children:
+    // the write fails with EPIPE instead of killing the runner. --timeout
+    // keeps a runner that fails to notice from hanging the test (status 3).
+    ProcessResult r = RunShell(
+        "trap '' PIPE; \"$RUNNER\" --timeout 60 -e 'while (1) print(1);' -e 'print(2);' | head -c 100 >/dev/null; "
+        "exit ${PIPESTATUS[0]}");
+    EXPECT_EQ(r.exitCode, 4);
+    EXPECT_EQ(r.err, kWriteError + "Broken pipe\n");
+}
+
+TEST(RunnerInput, AnEndlessInputOfNulBytesIsRefusedAtOnce) {
+    ProcessResult file = RunRunner({"/dev/zero"});
+    EXPECT_EQ(file.exitCode, 2);
+    EXPECT_EQ(file.err, "fennimarch: /dev/zero: holds a NUL byte at offset 0\n");
+    ProcessResult piped = RunShell("\"$RUNNER\" < /dev/zero");
+    EXPECT_EQ(piped.err, "fennimarch: standard input: holds a NUL byte at offset 0\n");
+
+    // A NUL far into the text: its offset counts the blocks read before.
+    std::string late = WriteTempFile(std::string(200000, ' ') + std::string(1, '\0'));
+    EXPECT_EQ(RunRunner({late}).err, "fennimarch: " + late + ": holds a NUL byte at offset 200000\n");
+}
+
+TEST(RunnerInput, InputIsBoundedByTheMemoryCeiling) {
+    const std::string tooLong = "fennimarch: standard input: longer than the memory limit of 100000 bytes (see --memory-limit)\n";
+    ProcessResult endless = RunShell("yes | \"$RUNNER\" --memory-limit 100000");
+    EXPECT_EQ(endless.exitCode, 2);
+    EXPECT_EQ(endless.out, "");
+    EXPECT_EQ(endless.err, tooLong);
+
+    // Exactly the ceiling is read and run; one byte more is refused.
+    EXPECT_EQ(RunRunner({"--memory-limit", "100000"}, std::string(100000, ' ')).out, kEnd);
+    EXPECT_EQ(RunRunner({"--memory-limit", "100000"}, std::string(100001, ' ')).err, tooLong);
+}
+
+}  // namespace
+}  // namespace fennimarch::testing
