@@ -9,13 +9,16 @@
 #include <QTextCursor>
 
 #include "app_icon.h"
+#include "code_font.h"
 #include "dialog_font.h"
 #include "dialog_template.h"
 #include "dialog_units.h"
 #include "engine_script.h"
 #include "fennimarch.h"
 #include "host_paths.h"
+#include "indent_keys.h"
 #include "kept_script.h"
+#include "text_zoom.h"
 
 namespace {
 
@@ -40,7 +43,8 @@ constexpr Qt::WindowFlags kDialogFlags = Qt::Window | Qt::CustomizeWindowHint |
                                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                          Qt::WindowCloseButtonHint;
 
-// Both boxes scroll both ways and never wrap; Tab moves to the next control.
+// Both boxes scroll both ways and never wrap; Tab moves to the next control
+// (the script box takes it for indentation, see indent_keys.h).
 void SetUpTextBox(QPlainTextEdit* box, const char* name) {
     box->setObjectName(QString::fromLatin1(name));
     box->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -80,6 +84,8 @@ CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
     SetUpTextBox(ScriptText, "ScriptText");
     SetUpTextBox(OutputText, "OutputText");
     MakeReadOnly(OutputText);
+    InstallIndentKeys(ScriptText);
+    new TextZoom(this, {ScriptText, OutputText}, CodeFont(font()), settings_);
     RunButton->setObjectName(QStringLiteral("RunButton"));
     CleanButton->setObjectName(QStringLiteral("CleanButton"));
     RunButton->setDefault(true);

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libgl1-mesa-dev fonts-arphic-uming
+  qt6-base-dev libgl1-mesa-dev fonts-arphic-uming fonts-dejavu-core
   clang libclang-rt-14-dev
   lua5.4 tcl8.6 python3
 )

@@ -126,13 +126,20 @@ private slots:
         QCOMPARE(dialog_->result(), int(QDialog::Rejected));
     }
 
-    void tabVisitsTheControlsInOrder() {
+    // Tab indents in the script box, so Ctrl+Tab leaves it; elsewhere Tab
+    // moves on. Ctrl+Shift+Tab goes back.
+    void keyboardVisitsTheControlsInOrder() {
         QWidget* const order[] = {dialog_->OutputText, dialog_->RunButton, dialog_->CleanButton,
                                   dialog_->ScriptText};
         for (QWidget* next : order) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* const from = QApplication::focusWidget();
+            QTest::keyClick(from, Qt::Key_Tab,
+                            from == dialog_->ScriptText ? Qt::ControlModifier : Qt::NoModifier);
             QCOMPARE(QApplication::focusWidget(), next);
         }
+        QTest::keyClick(dialog_->ScriptText, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), dialog_->CleanButton);
+        QCOMPARE(dialog_->ScriptText->toPlainText(), QString());
     }
 
     void outputBoxIsReadOnly() {

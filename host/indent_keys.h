@@ -1,0 +1,10 @@
+// Editing keys of a code box: Tab indents, Shift+Tab takes one level of
+// indentation off the selected lines, Enter starts the new line with the
+// current line's indentation, and Ctrl+Tab and Ctrl+Shift+Tab move the focus
+// on, as Tab does in the other controls.
+#pragma once
+
+class QPlainTextEdit;
+
+// The keys stay with `box` for its whole life.
+void InstallIndentKeys(QPlainTextEdit* box);

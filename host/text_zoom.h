@@ -1,0 +1,39 @@
+// Zooms the dialog's text boxes together: Ctrl+plus, Ctrl+minus, Ctrl+0 and
+// Ctrl with the mouse wheel. The zoom is kept in the settings.
+#pragma once
+
+#include <QFont>
+#include <QList>
+#include <QObject>
+
+class QPlainTextEdit;
+class QSettings;
+
+class TextZoom : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kMinPointSize = 5;
+    static constexpr int kMaxPointSize = 48;
+
+    // Puts `font`, zoomed as remembered in `settings`, into every box, and
+    // installs the keys on `window`.
+    TextZoom(QWidget* window, QList<QPlainTextEdit*> boxes, QFont font, QSettings& settings);
+
+    // Steps of one point from the font's own size; 0 is the unzoomed size.
+    void ZoomBy(int steps);
+    void Reset();
+    int PointSize() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Apply();
+
+    const QList<QPlainTextEdit*> boxes_;
+    const QFont font_;
+    QSettings& settings_;
+    int steps_ = 0;
+    int wheelEighths_ = 0;  // wheel turns not yet a whole step (touchpads send small ones)
+};

@@ -1,0 +1,171 @@
+// The boxes as code editors: a code font in front of the Song face, tab
+// stops every four columns, zoom that both boxes share and that is
+// remembered, and the indentation keys of the script box.
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextBlock>
+
+#include "code_font.h"
+#include "dialog_driver.h"
+#include "host_test_main.h"
+#include "text_zoom.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Puts `text` into the box with the selection given as [anchor, position).
+void SetTextAndSelection(QPlainTextEdit* box, const QString& text, int anchor, int position) {
+    box->setPlainText(text);
+    QTextCursor cursor = box->textCursor();
+    cursor.setPosition(anchor);
+    cursor.setPosition(position, QTextCursor::KeepAnchor);
+    box->setTextCursor(cursor);
+}
+
+int PointSizeOf(const QPlainTextEdit* box) { return box->font().pointSize(); }
+
+}  // namespace
+
+class CodeEditingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        dialog_ = ShowDialog();
+        QVERIFY(dialog_);
+    }
+    void cleanup() { dialog_.reset(); }
+
+    void codeFontChoice_data() {
+        QTest::addColumn<QStringList>("installed");
+        QTest::addColumn<QStringList>("families");
+        const QString song = u"AR PL UMing CN"_s;
+        QTest::newRow("DejaVu first") << QStringList{u"Liberation Mono"_s, u"DejaVu Sans Mono"_s}
+                                      << QStringList{u"DejaVu Sans Mono"_s, song};
+        QTest::newRow("another code face") << QStringList{u"Liberation Mono"_s}
+                                           << QStringList{u"Liberation Mono"_s, song};
+        QTest::newRow("system fixed face") << QStringList{} << QStringList{u"Courier"_s, song};
+    }
+
+    void codeFontChoice() {
+        QFETCH(QStringList, installed);
+        QFETCH(QStringList, families);
+        const QFont font = ChooseCodeFont(installed, u"AR PL UMing CN"_s, QFont(u"Courier"_s, 10));
+        QCOMPARE(font.families(), families);
+        QCOMPARE(font.pointSize(), 9);
+    }
+
+    // The boxes take the code face; the dialog and its geometry keep the
+    // dialog font.
+    void boxesUseTheCodeFont() {
+        if (!QFontDatabase::families().contains(u"DejaVu Sans Mono"_s)) {
+            QSKIP("DejaVu Sans Mono is not installed");
+        }
+        for (const QPlainTextEdit* box : {dialog_->ScriptText, dialog_->OutputText}) {
+            QCOMPARE(box->font().families().first(), u"DejaVu Sans Mono"_s);
+            QCOMPARE(box->font().families().value(1), dialog_->font().family());
+            QCOMPARE(QFontInfo(box->font()).family(), u"DejaVu Sans Mono"_s);
+        }
+        QVERIFY(dialog_->font().family() != u"DejaVu Sans Mono"_s);
+    }
+
+    void zoomKeysAndWheelZoomBothBoxes() {
+        const int normal = PointSizeOf(dialog_->ScriptText);
+        QTest::keyClick(dialog_->ScriptText, Qt::Key_Plus, Qt::ControlModifier);
+        QTest::keyClick(dialog_->ScriptText, Qt::Key_Equal, Qt::ControlModifier);
+        QCOMPARE(PointSizeOf(dialog_->ScriptText), normal + 2);
+        QCOMPARE(PointSizeOf(dialog_->OutputText), normal + 2);
+        QTest::keyClick(dialog_->OutputText, Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(PointSizeOf(dialog_->ScriptText), normal + 1);
+
+        QWidget* const viewport = dialog_->OutputText->viewport();
+        const QPoint inside = viewport->rect().center();
+        QWheelEvent notch(inside, viewport->mapToGlobal(inside), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &notch);
+        QCOMPARE(PointSizeOf(dialog_->ScriptText), normal + 2);
+        QCOMPARE(dialog_->ScriptText->tabStopDistance(),
+                 4 * QFontMetricsF(dialog_->ScriptText->font()).horizontalAdvance(u' '));
+
+        // Remembered by the next dialog; Ctrl+0 goes back.
+        dialog_.reset();
+        dialog_ = ShowDialog(false);
+        QCOMPARE(PointSizeOf(dialog_->OutputText), normal + 2);
+        QTest::keyClick(dialog_->ScriptText, Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(PointSizeOf(dialog_->OutputText), normal);
+        QCOMPARE(PointSizeOf(dialog_->ScriptText), normal);
+    }
+
+    void zoomStaysWithinItsLimits() {
+        for (int i = 0; i < 100; ++i) {
+            QTest::keyClick(dialog_->ScriptText, Qt::Key_Minus, Qt::ControlModifier);
+        }
+        QCOMPARE(PointSizeOf(dialog_->ScriptText), TextZoom::kMinPointSize);
+        for (int i = 0; i < 100; ++i) {
+            QTest::keyClick(dialog_->ScriptText, Qt::Key_Plus, Qt::ControlModifier);
+        }
+        QCOMPARE(PointSizeOf(dialog_->ScriptText), TextZoom::kMaxPointSize);
+    }
+
+    void tabStopsEveryFourColumns() {
+        const QFontMetricsF metrics(dialog_->ScriptText->font());
+        QCOMPARE(dialog_->ScriptText->tabStopDistance(), 4 * metrics.horizontalAdvance(u' '));
+        QCOMPARE(dialog_->OutputText->tabStopDistance(), 4 * metrics.horizontalAdvance(u' '));
+    }
+
+    // text, selection (anchor, position), key, modifiers → text after.
+    void indentationKeys_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("after");
+        const int none = Qt::NoModifier;
+        const int shift = Qt::ShiftModifier;
+        QTest::newRow("Tab at line start") << u"x;"_s << 0 << 0 << int(Qt::Key_Tab) << none << u"    x;"_s;
+        QTest::newRow("Tab to the next stop") << u"ab"_s << 2 << 2 << int(Qt::Key_Tab) << none << u"ab  "_s;
+        QTest::newRow("Tab after a tab") << u"\tab"_s << 3 << 3 << int(Qt::Key_Tab) << none << u"\tab  "_s;
+        QTest::newRow("Tab indents selected lines, not the empty one")
+            << u"a;\n\nb;\nc;"_s << 0 << 6 << int(Qt::Key_Tab) << none << u"    a;\n\n    b;\nc;"_s;
+        QTest::newRow("selection ending at a line start leaves that line")
+            << u"a;\nb;"_s << 0 << 3 << int(Qt::Key_Tab) << none << u"    a;\nb;"_s;
+        QTest::newRow("Shift+Tab dedents the current line")
+            << u"      x;"_s << 7 << 7 << int(Qt::Key_Backtab) << shift << u"  x;"_s;
+        QTest::newRow("Shift+Tab dedents selected lines")
+            << u"    a;\n  b;\n\tc;\nd;"_s << 0 << 15 << int(Qt::Key_Backtab) << shift
+            << u"a;\nb;\nc;\nd;"_s;
+        QTest::newRow("Enter keeps the indentation")
+            << u"    if (x) {"_s << 12 << 12 << int(Qt::Key_Return) << none << u"    if (x) {\n    "_s;
+        QTest::newRow("Enter inside the indentation keeps what is before the cursor")
+            << u"\t    x;"_s << 1 << 1 << int(Qt::Key_Return) << none << u"\t\n\t    x;"_s;
+        QTest::newRow("Enter replaces the selection")
+            << u"  ab cd"_s << 4 << 5 << int(Qt::Key_Enter) << int(Qt::KeypadModifier)
+            << u"  ab\n  cd"_s;
+    }
+
+    void indentationKeys() {
+        QFETCH(QString, text);
+        QFETCH(int, anchor);
+        QFETCH(int, position);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, after);
+        SetTextAndSelection(dialog_->ScriptText, text, anchor, position);
+        QTest::keyClick(dialog_->ScriptText, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(dialog_->ScriptText->toPlainText(), after);
+        QCOMPARE(QApplication::focusWidget(), dialog_->ScriptText);
+        // One undo step takes the whole change back.
+        QTest::keyClick(dialog_->ScriptText, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(dialog_->ScriptText->toPlainText(), text);
+    }
+
+private:
+    std::unique_ptr<CBrindlecombeDlg> dialog_;
+};
+
+BRINDLECOMBE_TEST_MAIN(CodeEditingTest)
+#include "code_editing_test.moc"
