@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine_state.h"
+#include "memory_account.h"
 #include "output.h"
 
 namespace fennimarch {
@@ -57,6 +58,8 @@ ArgNode* NewArgNode() {
         pool.free.pop_back();
         return node;
     }
+    // The pool keeps every node it makes for later calls.
+    ChargeMemory(sizeof(ArgNode) + sizeof(ArgNode*));
     return &pool.nodes.emplace_back();
 }
 

@@ -15,6 +15,7 @@ Value Failed(const char* message) {
 // Joins two texts; a number on either side is first formatted as "%g".
 Value Concatenate(const Value& left, const Value& right) {
     Text leftText = IsString(left) ? left.text : NumberToText(left.number);
+    if (!IsString(left) && !ChargeMemory(Text::HeldBytes(leftText.size()))) return Value::FromNumber(0.0f);
     char number[kNumberTextSize];
     std::string_view tail;
     if (IsString(right)) {

@@ -32,7 +32,7 @@ Text Text::Append(std::string_view tail, std::size_t& growth) const {
     fresh->bytes.reserve(length_ + tail.size());
     fresh->bytes.append(view());
     fresh->bytes.append(tail);
-    growth = fresh->bytes.capacity();
+    growth = HeldBytes(fresh->bytes.capacity());
     return Text(fresh.release(), length_ + tail.size());
 }
 

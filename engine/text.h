@@ -48,8 +48,19 @@ public:
     std::size_t size() const { return length_; }
     bool empty() const { return length_ == 0; }
 
+    // What a buffer of `length` bytes made for a text takes from the heap:
+    // its bytes beyond those held in place, its header, and the allocator's
+    // bookkeeping. An empty text has no buffer.
+    static constexpr std::size_t HeldBytes(std::size_t length) {
+        constexpr std::size_t kBookkeeping = 16;
+        if (length == 0) return 0;
+        const std::size_t outOfPlace = length < sizeof(std::string) ? 0 : length + 1 + kBookkeeping;
+        return sizeof(Buffer) + kBookkeeping + outOfPlace;
+    }
+
     // The text followed by `tail`. Shares this text's buffer when nothing was
-    // appended to it yet; `growth` receives the bytes newly allocated.
+    // appended to it yet; `growth` receives the bytes newly allocated, a
+    // new buffer's header included.
     Text Append(std::string_view tail, std::size_t& growth) const;
 
 private:

@@ -46,6 +46,11 @@ Text NumberToText(float n) {
     return Text(std::string_view(buffer, static_cast<std::size_t>(length)));
 }
 
+Value KeptText(std::string_view bytes) {
+    if (!ChargeMemory(Text::HeldBytes(bytes.size()))) return Value::FromText(Text());
+    return Value::FromText(bytes);
+}
+
 float TextToNumber(std::string_view text) {
     // strtod needs a terminated string; most texts that reach here are short.
     char small[64];
@@ -76,7 +81,7 @@ void Assign(Value& target, const Value& source) {
         return;
     }
     target.text = NumberToText(source.number);
-    ChargeMemory(target.text.size());
+    ChargeMemory(Text::HeldBytes(target.text.size()));
 }
 
 }  // namespace fennimarch

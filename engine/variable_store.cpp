@@ -58,9 +58,10 @@ void WriteSlot(TempSlot slot, const Value& value) {
         if (static_cast<ValueType>(slot.tag) == ValueType::String) {
             texts[slot.payload] = value.text;
         } else {
-            ChargeMemory(sizeof(Text));
+            std::size_t before = texts.capacity();
             slot.payload = static_cast<std::uint32_t>(texts.size());
             texts.push_back(value.text);
+            ChargeMemory((texts.capacity() - before) * sizeof(Text));
         }
     } else if (value.type == ValueType::Number) {
         slot.payload = std::bit_cast<std::uint32_t>(value.number);

@@ -53,3 +53,42 @@ TEST(MemoryCeiling, SlowGrowthEndsTheRun) {
 
 }  // namespace
 }  // namespace fennimarch::testing
+
+namespace fennimarch::testing {
+namespace {
+
+// What the ceiling bounds is the process's real memory: a script that keeps
+// taking memory of any kind under a 10 MB ceiling never makes the runner's
+// peak resident memory pass that of a trivial run by more than the ceiling
+// and a fixed overhead. Each ends with one "out of memory" line.
+TEST(MemoryCeiling, BoundsThePeakResidentMemory) {
+    const std::string ceiling = "10000000";
+    const long overheadKilobytes = 4096;
+    const std::string literal(100000, 'x');
+    const std::vector<std::string> scripts = {
+        // A text literal copied into a new temporary on every pass.
+        "i = 0; while (i < 20000) { s = \"" + literal + "\"; i = i + 1; }",
+        "i = 0; while (1) { t = \"\" + i; i = i + 1; }",
+        "i = 0; while (1) { t = \"ab\"; i = i + 1; }",
+        "i = 0; while (1) i = i + 1;",
+        "s = \"\"; while (1) s = s + \"abcdefgh\";",
+        "s = \"x\"; while (1) s = s + s;",
+    };
+    for (bool replay : {true, false}) {
+        std::vector<std::string> options = {"--memory-limit", ceiling};
+        if (!replay) options.push_back("--no-replay");
+        const long baseline = RunScripts({"print(1);"}, options).peakKilobytes;
+        for (const std::string& script : scripts) {
+            ProcessResult r = RunScripts({script}, options);
+            const std::string where = script.substr(0, 60) + (replay ? "" : " (not replayed)");
+            EXPECT_LE(r.peakKilobytes - baseline, 10000000 / 1024 + overheadKilobytes)
+                << where << ": peak " << r.peakKilobytes << " KB, a trivial run's " << baseline << " KB";
+            EXPECT_TRUE(r.out.ends_with("\">" + kOutOfMemory)) << where << "\n" << Printable(r.out.substr(0, 200));
+            EXPECT_EQ(r.out.find("<Error"), r.out.rfind("<Error")) << where;
+            EXPECT_EQ(r.exitCode, 1) << where;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace fennimarch::testing
