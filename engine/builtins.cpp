@@ -58,8 +58,11 @@ ArgNode* NewArgNode() {
         pool.free.pop_back();
         return node;
     }
-    // The pool keeps every node it makes for later calls.
-    ChargeMemory(sizeof(ArgNode) + sizeof(ArgNode*));
+    // The pool keeps every node it makes for later calls. The first nodes
+    // are part of the engine's fixed footprint, so that a run after one
+    // that met the ceiling can still make calls; the rest count.
+    constexpr std::size_t kFixedNodes = 256;
+    if (pool.nodes.size() >= kFixedNodes) ChargeMemory(sizeof(ArgNode) + sizeof(ArgNode*));
     return &pool.nodes.emplace_back();
 }
 
