@@ -38,7 +38,7 @@ struct OutputPath {
 };
 
 struct EngineState {
-    std::int32_t lineCounter = 1;
+    std::int64_t lineCounter = 1;  // wide enough for any number of loop passes
     std::int32_t execState = Run;
     FuncList funcList;
     VariableTable variableTable;

@@ -14,7 +14,7 @@ namespace {
 
 // Makes the scanner and line counter show what they would at `op`, for an
 // error line.
-void ShowTokenOf(const PassOp& op, std::int32_t lineBase) {
+void ShowTokenOf(const PassOp& op, std::int64_t lineBase) {
     Engine.scanner.tokenStart = op.tokenStart;
     Engine.scanner.tokenLength = op.tokenLength;
     Engine.lineCounter = lineBase + op.lines;
@@ -40,7 +40,7 @@ bool RunPassProgram(const PassRecording& recording, std::int16_t* states, Semant
     ScannerState& scanner = Engine.scanner;
     VariableTable& table = Engine.variableTable;
     std::int32_t& exec = Engine.execState;
-    std::int32_t lineBase = Engine.lineCounter;
+    std::int64_t lineBase = Engine.lineCounter;
     const PassOp* ops = program.ops.data();
     const std::size_t count = program.ops.size();
 

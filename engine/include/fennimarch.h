@@ -68,7 +68,7 @@ void SetLoopReplay(bool on);
 struct ErrorPosition {
     std::size_t offset;  // byte offset, in the run's script text, of the quoted token
     std::size_t length;  // its length in bytes; 0 after the end of the input
-    std::int32_t line;   // the line counter, as the error line quotes it
+    std::int64_t line;   // the line counter, as the error line quotes it
 };
 
 // Receives the position of every error line, on the thread that runs the

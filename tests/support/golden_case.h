@@ -46,7 +46,7 @@ inline void ExpectGolden(const GoldenCase& c) {
 inline const std::string kEnd = "<Fennimarch>End\r\n";
 inline std::string Num(const std::string& n) { return "<NUM>" + n + "\r\n"; }
 inline std::string Str(const std::string& s) { return "<STR>" + s + "\r\n"; }
-inline std::string ErrorLine(int line, const std::string& token, const std::string& message) {
+inline std::string ErrorLine(long long line, const std::string& token, const std::string& message) {
     return "<Error Line" + std::to_string(line) + ":\"" + token + "\">" + message;
 }
 
