@@ -47,8 +47,11 @@ void RegisterFunction(std::string_view name, BuiltinFn function) {
 
 const BuiltinFunction kBuiltinFunctions[3] = {{"print", Print}, {"sin", Sin}, {"cos", Cos}};
 
-void RegisterBuiltins() {
+bool RegisterBuiltins() {
+    EngineClaim claim;
+    if (!claim) return false;
     for (const BuiltinFunction& builtin : kBuiltinFunctions) RegisterFunction(builtin.name, builtin.function);
+    return true;
 }
 
 ArgNode* NewArgNode() {

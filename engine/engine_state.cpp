@@ -7,9 +7,9 @@ namespace fennimarch {
 EngineState Engine;
 
 bool ResetEngine() {
-    // Claiming the run flag keeps a run from starting halfway through.
-    bool idle = false;
-    if (!Engine.runInProgress.compare_exchange_strong(idle, true)) return false;
+    // The claim keeps a run from starting halfway through.
+    EngineClaim claim;
+    if (!claim) return false;
     VariableTable& table = Engine.variableTable;
     table.symbols.clear();
     table.symbolIds.clear();
@@ -32,12 +32,13 @@ bool ResetEngine() {
     Engine.execState = Run;
     Engine.runEnd = RunEnd::None;
     Engine.stopRequested.store(false);
-    Engine.runInProgress.store(false);
     return true;
 }
 
 void RaiseRunEnd(RunEnd why) {
-    if (Engine.runEnd != RunEnd::None) return;
+    // Outside a run (RegisterBuiltins meeting the ceiling) there is no run
+    // to end and nothing to report.
+    if (!Engine.runActive || Engine.runEnd != RunEnd::None) return;
     Engine.runEnd = why;
     ReportError(why == RunEnd::Stopped ? "run stopped\r\n" : "out of memory\r\n");
 }

@@ -49,11 +49,33 @@ struct EngineState {
     OutputPath output;
     MemoryAccount memory;
     std::atomic<bool> stopRequested{false};
-    std::atomic<bool> runInProgress{false};
+    std::atomic<bool> busy{false};  // held by the one call that uses the state
+    bool runActive = false;         // RunScript is between its start and its return
     RunEnd runEnd = RunEnd::None;
 };
 
 extern EngineState Engine;
+
+// Holds the engine for one call that uses its state: at most one such call
+// proceeds at a time, on any thread; any other, from another thread or from
+// inside the output sink during a run, finds it held and is refused. The
+// claim's acquire and release also hand the state over between threads.
+class EngineClaim {
+public:
+    EngineClaim() {
+        bool idle = false;
+        held_ = Engine.busy.compare_exchange_strong(idle, true, std::memory_order_acquire, std::memory_order_relaxed);
+    }
+    ~EngineClaim() {
+        if (held_) Engine.busy.store(false, std::memory_order_release);
+    }
+    EngineClaim(const EngineClaim&) = delete;
+    EngineClaim& operator=(const EngineClaim&) = delete;
+    explicit operator bool() const { return held_; }
+
+private:
+    bool held_;
+};
 
 // Marks the run to end and reports why, once per run.
 void RaiseRunEnd(RunEnd why);

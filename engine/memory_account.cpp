@@ -25,10 +25,21 @@ std::size_t DefaultMemoryLimit() {
     return limit;
 }
 
+namespace {
+
+// Worked out once; the limit is never written lazily, so MemoryLimit can be
+// read on any thread while a run goes on.
+std::size_t EffectiveLimit() {
+    static const std::size_t kDefault = DefaultMemoryLimit();
+    return Engine.memory.limit != 0 ? Engine.memory.limit : kDefault;
+}
+
+}  // namespace
+
 bool ChargeMemory(std::size_t bytes) {
     MemoryAccount& account = Engine.memory;
-    if (account.limit == 0) account.limit = DefaultMemoryLimit();
-    if (bytes <= account.limit && account.used <= account.limit - bytes) {
+    const std::size_t limit = EffectiveLimit();
+    if (bytes <= limit && account.used <= limit - bytes) {
         account.used += bytes;
         return true;
     }
@@ -36,11 +47,14 @@ bool ChargeMemory(std::size_t bytes) {
     return false;
 }
 
-void SetMemoryLimit(std::size_t bytes) { Engine.memory.limit = bytes; }
-
-std::size_t MemoryLimit() {
-    if (Engine.memory.limit == 0) Engine.memory.limit = DefaultMemoryLimit();
-    return Engine.memory.limit;
+bool SetMemoryLimit(std::size_t bytes) {
+    if (bytes == 0) return false;
+    EngineClaim claim;
+    if (!claim) return false;
+    Engine.memory.limit = bytes;
+    return true;
 }
+
+std::size_t MemoryLimit() { return EffectiveLimit(); }
 
 }  // namespace fennimarch

@@ -11,14 +11,20 @@
 
 namespace fennimarch {
 
-void SetOutputSink(OutputSink sink, void* context) {
+bool SetOutputSink(OutputSink sink, void* context) {
+    EngineClaim claim;
+    if (!claim) return false;
     Engine.output.sink = sink;
     Engine.output.context = context;
+    return true;
 }
 
-void SetErrorObserver(ErrorObserver observer, void* context) {
+bool SetErrorObserver(ErrorObserver observer, void* context) {
+    EngineClaim claim;
+    if (!claim) return false;
     Engine.output.errorObserver = observer;
     Engine.output.errorContext = context;
+    return true;
 }
 
 void AppendText(std::string_view text) {

@@ -3,7 +3,6 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -21,12 +20,6 @@ std::int32_t ClassifyIdentifier(std::string_view name, Lexeme& lexeme) {
     lexeme.value.raw = 0;
     lexeme.value.symbol = symbol;
     return SymbolAt(symbol).builtin != nullptr ? INFUNC : ID;
-}
-
-[[noreturn]] void Fatal(const char* message) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", message);
-    std::exit(2);
 }
 
 }  // namespace
@@ -64,10 +57,15 @@ void ScanText(std::string_view text) {
     ScannerState& s = Engine.scanner;
     std::size_t length = text.find('\0');
     if (length == std::string_view::npos) length = text.size();
-    if (length > 0xFFFFFFF0u) Fatal("out of dynamic memory in yy_scan_bytes()");
-    char* chars = new (std::nothrow) char[length + 2];
-    if (chars == nullptr) Fatal("out of dynamic memory in yy_scan_bytes()");
-    std::memcpy(chars, text.data(), length);
+    // The previous text goes first: its memory is free for the copy, and an
+    // error line while there is no text quotes nothing.
+    s.chars.reset();
+    s.length = s.position = s.tokenStart = s.tokenLength = 0;
+    // Text positions are 32-bit. A text too long for them, like a copy that
+    // cannot be allocated, ends the run as out of memory.
+    if (length > 0xFFFFFFF0u) throw std::bad_alloc();
+    char* chars = new char[length + 2];
+    if (length != 0) std::memcpy(chars, text.data(), length);
     chars[length] = '\0';
     chars[length + 1] = '\0';
     s.chars.reset(chars);

@@ -45,7 +45,8 @@ struct ScannerState {
 };
 
 // Installs a copy of `text` as the current buffer and starts at its first
-// byte. A copy that cannot be allocated is fatal.
+// byte. Throws std::bad_alloc when the copy cannot be made (the run then
+// ends as out of memory).
 void ScanText(std::string_view text);
 
 // Returns the next token's code (0 at the end, after appending the end

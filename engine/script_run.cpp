@@ -30,13 +30,13 @@ private:
     locale_t previous_;
 };
 
-// Marks a run as in progress for as long as it lasts.
-class RunInProgress {
+// Marks the run as active for as long as it lasts.
+class ActiveRun {
 public:
-    RunInProgress() { Engine.runInProgress.store(true); }
-    ~RunInProgress() { Engine.runInProgress.store(false); }
-    RunInProgress(const RunInProgress&) = delete;
-    RunInProgress& operator=(const RunInProgress&) = delete;
+    ActiveRun() { Engine.runActive = true; }
+    ~ActiveRun() { Engine.runActive = false; }
+    ActiveRun(const ActiveRun&) = delete;
+    ActiveRun& operator=(const ActiveRun&) = delete;
 };
 
 RunResult ResultOf(std::int32_t parse) {
@@ -51,7 +51,9 @@ RunResult ResultOf(std::int32_t parse) {
 }  // namespace
 
 RunResult RunScript(std::string_view script) {
-    RunInProgress inProgress;
+    EngineClaim claim;
+    if (!claim) return RunResult::Refused;
+    ActiveRun active;
     ClassicNumbers numbers;
     Engine.lineCounter = 1;
     Engine.execState = Run;
@@ -76,9 +78,17 @@ RunResult RunScript(const char* script) {
 
 void RequestStop() { Engine.stopRequested.store(true); }
 
-void SetParseTrace(bool on) { Engine.parser.parseTrace = on; }
+bool SetParseTrace(bool on) {
+    EngineClaim claim;
+    if (claim) Engine.parser.parseTrace = on;
+    return static_cast<bool>(claim);
+}
 
-void SetLoopReplay(bool on) { Engine.parser.loopReplay = on; }
+bool SetLoopReplay(bool on) {
+    EngineClaim claim;
+    if (claim) Engine.parser.loopReplay = on;
+    return static_cast<bool>(claim);
+}
 
 const char* Version() { return "1.0.0"; }
 

@@ -2,9 +2,20 @@
 //
 // The engine keeps one process-wide state (variables, temporaries, the
 // registered functions) that lives until the process ends or ResetEngine
-// clears it, so every run sees what earlier runs left. One run at a time:
-// RunScript must not be called while another run is in progress, nor from
-// inside the output sink.
+// clears it, so every run sees what earlier runs left.
+//
+// Threads and the wrong moment. Any thread may call any function. The calls
+// that use the engine's state (RunScript, RegisterBuiltins, ResetEngine and
+// the Set... functions) proceed one at a time: such a call made while
+// another is in progress -- from another thread, or from inside the output
+// sink or the error observer during a run -- is refused. It then changes
+// nothing and returns at once (RunScript with RunResult::Refused, the others
+// with false), and the call in progress goes on unharmed. A host that runs
+// scripts on a worker thread makes its other calls while no run is in
+// progress (before starting the worker, or after RunScript has returned);
+// each call that proceeds sees everything the calls before it did, on
+// whatever thread they ran. RequestStop, MemoryLimit, Tokenize and Version
+// are safe on any thread at any moment, also during a run.
 #pragma once
 
 #include <cstddef>
@@ -15,16 +26,25 @@
 namespace fennimarch {
 
 // Receives every text the engine produces (printed lines, error lines, the
-// end marker), in order, each complete, on the thread that runs the script.
-// `text` holds `length` bytes followed by a NUL byte.
+// end marker), in order, each complete, on the thread that runs the script,
+// and only while RunScript is running. `text` holds `length` bytes followed
+// by a NUL byte, valid only during the call: copy what is to be kept. The
+// sink may block (the run then waits); from inside it, RequestStop works and
+// the engine's other calls are refused.
 using OutputSink = void (*)(void* context, const char* text, std::size_t length);
 
 // Installs the one sink that receives the engine's output; a null sink
-// discards it. Install it before a run, not during one.
-void SetOutputSink(OutputSink sink, void* context);
+// discards it. The engine keeps the two pointers only: the sink and its
+// context must stay valid until they are replaced, or until the last run
+// that may call them has returned. Refused (returns false, the sink in place
+// stays) during a run; true otherwise.
+bool SetOutputSink(OutputSink sink, void* context);
 
 // Makes "print", "sin" and "cos" callable. Call it before every run.
-void RegisterBuiltins();
+// Refused (returns false) during a run, which keeps the functions it has;
+// true otherwise. It never fails for lack of memory: the three names are
+// part of the engine's fixed footprint, and it writes no output.
+bool RegisterBuiltins();
 
 // How a run ended. Only the output tells the user; hosts may look at this.
 enum class RunResult : int {
@@ -32,11 +52,15 @@ enum class RunResult : int {
     SyntaxError = 1,    // abandoned at a syntax error
     StackOverflow = 2,  // nesting passed the parser's stack limit
     Stopped = 3,        // RequestStop ended it
-    OutOfMemory = 4,    // the memory ceiling was reached
+    OutOfMemory = 4,    // the memory ceiling was reached, or memory ran out
+    Refused = 5,        // another call was in progress: nothing ran, no output
 };
 
 // Scans, parses and executes one script. The text ends at its first NUL
-// byte; the engine copies it before it starts.
+// byte; the engine copies it before it starts. A null pointer and an empty
+// view are the empty script (the end marker only). Refused while another
+// run (or another call that uses the engine's state) is in progress,
+// including from inside the output sink: RunResult::Refused.
 RunResult RunScript(const char* script);
 RunResult RunScript(std::string_view script);
 
@@ -48,18 +72,21 @@ void RequestStop();
 // Ceiling, in bytes, on what the engine's texts and temporaries may hold.
 // A run that would pass it ends with "out of memory". The default is half
 // of the machine's physical memory, or half of the process's address-space
-// limit (RLIMIT_AS) when that is smaller.
-void SetMemoryLimit(std::size_t bytes);
+// limit (RLIMIT_AS) when that is smaller. SetMemoryLimit refuses 0 and is
+// refused during a run: it then returns false and the ceiling stays. The
+// ceiling applies from the next run on; MemoryLimit gives the one in force.
+bool SetMemoryLimit(std::size_t bytes);
 std::size_t MemoryLimit();
 
-// Writes the parser's trace to standard error while on.
-void SetParseTrace(bool on);
+// Writes the parser's trace to standard error while on. Refused (false)
+// during a run.
+bool SetParseTrace(bool on);
 
 // Loop passes after the first are normally replayed from a record of the
 // first, which gives the same output much faster. Off, every pass is
 // scanned and parsed afresh; for checking the replay against the plain
-// mechanism.
-void SetLoopReplay(bool on);
+// mechanism. Refused (false) during a run.
+bool SetLoopReplay(bool on);
 
 // Where an error line stands in the script. The error line itself quotes the
 // engine's line counter, which counts the text of a loop again on every pass
@@ -75,9 +102,10 @@ struct ErrorPosition {
 // script, just before the error line itself goes to the output sink.
 using ErrorObserver = void (*)(void* context, const ErrorPosition& position);
 
-// Installs the one error observer; a null observer receives nothing.
-// Install it before a run, not during one.
-void SetErrorObserver(ErrorObserver observer, void* context);
+// Installs the one error observer; a null observer receives nothing. Like
+// the sink, it must stay valid while it is installed. Refused (returns
+// false, the observer in place stays) during a run; true otherwise.
+bool SetErrorObserver(ErrorObserver observer, void* context);
 
 // What a piece of script text is to the scanner.
 enum class TokenKind : std::uint8_t {
