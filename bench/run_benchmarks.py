@@ -29,6 +29,9 @@ def parse_arguments(argv):
                         help="run only these: " + ", ".join(b.name for b in catalogue.BENCHMARKS))
     parser.add_argument("--engine", default=programs.DEFAULT_ENGINE,
                         help="the fennimarch binary (default: %(default)s)")
+    parser.add_argument("--baseline", metavar="ENGINE",
+                        help="an earlier engine build, measured in the same turns and shown "
+                        "beside the engine (engine/baseline below 1: the engine got faster)")
     parser.add_argument("--lua", help="the Lua 5.4 interpreter (default: lua5.4)")
     parser.add_argument("--python", help="the Python 3 interpreter, run with -S "
                         "(default: /usr/bin/python3, else python3)")
@@ -76,6 +79,8 @@ def find_programs(arguments):
         sys.exit("unknown peer %s; known: %s" % (", ".join(unknown), ", ".join(known)))
     overrides = {"lua": arguments.lua, "python": arguments.python, "tcl": arguments.tclsh}
     peers = [peer for peer in programs.find_peers(overrides) if peer.name in wanted]
+    if arguments.baseline:
+        peers.insert(0, programs.find_engine(arguments.baseline, "baseline"))
     return engine, peers
 
 
@@ -91,6 +96,8 @@ def describe_programs(engine, peers, arguments):
         if peer.executable:
             lines.append("%s: %s (%s)" % (peer.name, " ".join([peer.executable, *peer.options]),
                                           peer.version()))
+        elif peer.name == "baseline":
+            lines.append("baseline: not found at %s" % os.path.abspath(arguments.baseline))
         else:
             lines.append("%s: not found; %s" % (peer.name, "required" if arguments.require_all
                                                 else "skipped"))

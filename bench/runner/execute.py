@@ -86,7 +86,7 @@ def _failure(measurement, stderr_path, timeout):
 def _read_output(program, path):
     with open(path, "rb") as file:
         output = file.read()
-    if program.name != "engine":
+    if program.extension != "fm":  # a peer; the engine and its baseline end with the marker
         return output, None
     lines = check.engine_lines(output)
     if lines is None:

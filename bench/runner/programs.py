@@ -14,6 +14,7 @@ DEFAULT_ENGINE = os.path.join(REPO_DIR, "build", "cli", "fennimarch")
 # its standard input.
 VERSION_QUERIES = {
     "engine": (("--version",), None),
+    "baseline": (("--version",), None),
     "lua": (("-v",), None),
     "python": (("-V",), None),
     "tcl": ((), b"puts [info patchlevel]\n"),
@@ -55,10 +56,12 @@ class Program:
         return text.splitlines()[0].split("  ")[0] if text else "version unknown"
 
 
-def find_engine(path):
+def find_engine(path, name="engine"):
+    """The engine binary at path; name "baseline" for an earlier build that
+    is measured beside it."""
     path = os.path.abspath(path)
     found = path if os.path.isfile(path) and os.access(path, os.X_OK) else None
-    return Program("engine", "fm", found, (), False)
+    return Program(name, "fm", found, (), False)
 
 
 def find_peers(overrides):
