@@ -135,7 +135,7 @@ bool Assignment(SemanticValue* top, SemanticValue& result) {  // ID '=' expressi
 }
 
 bool StringLiteral(SemanticValue* top, SemanticValue& result) {
-    if (IsRun()) result = RefSlot(MakeTemporary(KeptText(ScanSpan(top[0].span.offset, top[0].span.length))));
+    if (IsRun()) result = RefSlot(MakeTemporary(Value::FromText(LiteralText(top[0].span.offset, top[0].span.length))));
     return false;
 }
 

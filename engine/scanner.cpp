@@ -8,6 +8,7 @@
 
 #include "engine_state.h"
 #include "lexical_rules.h"
+#include "memory_account.h"
 #include "output.h"
 #include "variable_store.h"
 
@@ -73,7 +74,8 @@ void ScanText(std::string_view text) {
     s.position = 0;
     s.tokenStart = 0;
     s.tokenLength = 0;
-    // Cached tokens belong to the previous text.
+    // Cached tokens and literals belong to the previous text.
+    s.literals.clear();
     if (!s.cache.entries) {
         s.cache.entries = std::make_unique<TokenCache::Entry[]>(TokenCache::kSize);
     } else {
@@ -129,6 +131,15 @@ const SemanticValue& TokenValue() { return Engine.scanner.tokenValue; }
 
 std::string_view ScanSpan(std::uint32_t offset, std::uint32_t length) {
     return std::string_view(Engine.scanner.chars.get() + offset, length);
+}
+
+Text LiteralText(std::uint32_t offset, std::uint32_t length) {
+    auto& literals = Engine.scanner.literals;
+    auto found = literals.find(offset);
+    if (found != literals.end()) return found->second;
+    // Kept for the run, and by every temporary made from it.
+    if (!ChargeMemory(Text::HeldBytes(length) + sizeof(Text) + 32)) return Text();
+    return literals.emplace(offset, Text(ScanSpan(offset, length))).first->second;
 }
 
 }  // namespace fennimarch

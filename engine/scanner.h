@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 
+#include "text.h"
 #include "token.h"
 
 namespace fennimarch {
@@ -42,6 +44,9 @@ struct ScannerState {
     std::uint32_t tokenLength = 0;
     SemanticValue tokenValue{};     // TokenValue
     TokenCache cache;
+    // The text of each string literal of the current text, by its offset,
+    // made once: every evaluation of the literal shares it.
+    std::unordered_map<std::uint32_t, Text> literals;
 };
 
 // Installs a copy of `text` as the current buffer and starts at its first
@@ -65,6 +70,10 @@ std::int32_t PeekToken();
 int SetScanPosition(std::uint32_t position);
 
 std::string_view CurrentTokenText();
+// The text of the string literal whose bytes lie at [offset, offset +
+// length) of the current text, charged to the memory account when first
+// made; an empty text when the ceiling refuses it (the run is then ending).
+Text LiteralText(std::uint32_t offset, std::uint32_t length);
 const SemanticValue& TokenValue();
 std::string_view ScanSpan(std::uint32_t offset, std::uint32_t length);
 

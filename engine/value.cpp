@@ -46,11 +46,6 @@ Text NumberToText(float n) {
     return Text(std::string_view(buffer, static_cast<std::size_t>(length)));
 }
 
-Value KeptText(std::string_view bytes) {
-    if (!ChargeMemory(Text::HeldBytes(bytes.size()))) return Value::FromText(Text());
-    return Value::FromText(bytes);
-}
-
 float TextToNumber(std::string_view text) {
     // strtod needs a terminated string; most texts that reach here are short.
     char small[64];

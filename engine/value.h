@@ -36,10 +36,6 @@ constexpr int kNumberTextSize = 100;
 int FormatNumber(float n, char* out);
 Text NumberToText(float n);
 
-// A String holding a copy of `bytes`, charged to the memory account; an
-// empty String when the ceiling refuses it (the run is then ending).
-Value KeptText(std::string_view bytes);
-
 // Decimal text to double (leading white space skipped, reading stops at the
 // first byte that does not fit), rounded to float.
 float TextToNumber(std::string_view text);

@@ -149,7 +149,13 @@ ValueRef MakeTemporary(const Value& value) {
     if (value.type == ValueType::Number) return MakeTemporaryNumber(value.number);
     std::uint32_t n = NextTemporary();
     AdoptPendingEntry(n);
-    AssignStored(n, value);
+    TempSlot slot = SlotOf(n);
+    if (value.type == ValueType::String && slot.tag == static_cast<std::uint8_t>(ValueType::None)) {
+        // A fresh slot takes a text as it is.
+        WriteSlot(slot, value);
+    } else {
+        AssignStored(n, value);
+    }
     return n;
 }
 
