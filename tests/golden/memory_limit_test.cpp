@@ -66,8 +66,9 @@ TEST(MemoryCeiling, BoundsThePeakResidentMemory) {
     const long overheadKilobytes = 4096;
     const std::string literal(100000, 'x');
     const std::vector<std::string> scripts = {
-        // A text literal copied into a new temporary on every pass.
-        "i = 0; while (i < 20000) { s = \"" + literal + "\"; i = i + 1; }",
+        // A long text literal (made once, shared by every pass) joined with a
+        // number into a new text on every pass.
+        "i = 0; while (i < 20000) { s = \"" + literal + "\" + i; i = i + 1; }",
         "i = 0; while (1) { t = \"\" + i; i = i + 1; }",
         "i = 0; while (1) { t = \"ab\"; i = i + 1; }",
         "i = 0; while (1) i = i + 1;",

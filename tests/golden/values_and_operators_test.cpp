@@ -54,6 +54,11 @@ std::vector<GoldenCase> Cases() {
         {"joining_texts_and_numbers",
          {"print(\"ab\" + \"cd\"); print(\"n=\" + 5); print(0.5 + \"x\"); print(\"t\" + 1234567); print(\"\" + 0 / 0);"},
          Str("abcd") + Str("n=5") + Str("0.5x") + Str("t1.23457e+06") + Str("-nan") + kEnd},
+        // Each evaluation of a literal is the same text; what is joined to it
+        // on one pass never shows on the next, nor in texts built before.
+        {"literal_joined_anew_on_every_pass",
+         {"i = 0; while (i < 3) { t = \"ab\" + i; u = t + \"!\"; print(t); print(u); print(\"ab\"); i = i + 1; }"},
+         Str("ab0") + Str("ab0!") + Str("ab") + Str("ab1") + Str("ab1!") + Str("ab") + Str("ab2") + Str("ab2!") + Str("ab") + kEnd},
         // "-", "*" and "/" take numbers only; the error quotes the token read
         // last, and the result 0 goes on into the larger expression.
         {"minus_of_a_text", {"print(\"3\" - 1);"}, ErrorLine(1, ")", kMinus) + Num("0") + kEnd},
