@@ -40,6 +40,19 @@ std::vector<GoldenCase> Cases() {
          {"i = 2; while (i) i = i - 1; print(script_inner_temp_varible_3); print(script_inner_temp_varible_5);\n"
           "a = 9; print(script_inner_temp_varible_8);"},
          Num("1") + Num("0") + Num("9") + kEnd},
+        // Temporaries of many passes keep their exact values, also where
+        // every pass makes the same ones; a temporary changed by name later
+        // changes alone. Pass p makes 5000 (2 + 4p), the comparison, 1 and
+        // p + 1 (5 + 4p); the last test of the condition makes 20002 and
+        // 20003.
+        {"temporaries_of_many_passes_keep_their_values",
+         {"i = 0; while (i < 5000) { i = i + 1; }\n"
+          "print(script_inner_temp_varible_2); print(script_inner_temp_varible_5); print(script_inner_temp_varible_4000);\n"
+          "print(script_inner_temp_varible_4001); print(script_inner_temp_varible_19999); print(script_inner_temp_varible_20003);\n"
+          "script_inner_temp_varible_6 = 7; print(script_inner_temp_varible_6); print(script_inner_temp_varible_10);",
+          "print(script_inner_temp_varible_4001); print(script_inner_temp_varible_6); print(script_inner_temp_varible_18002);"},
+         Num("5000") + Num("1") + Num("1") + Num("1000") + Num("1") + Num("0") + Num("7") + Num("5000") + kEnd +
+             Num("1000") + Num("7") + Num("5000") + kEnd},
         // The third pass stores its literal 1 in the text variable, so the
         // subtraction fails there and the loop ends.
         {"named_temporary_reached_in_a_later_loop_pass",
