@@ -8,6 +8,7 @@
 
 #include "exit_status.h"
 #include "fennimarch.h"
+#include "interactive_session.h"
 #include "runner_options.h"
 #include "script_input.h"
 #include "script_runs.h"
@@ -40,13 +41,20 @@ bool ReadSources(const std::vector<ScriptSource>& sources, std::vector<std::stri
 int main(int argc, char** argv) {
     OccupyClosedStandardStreams();
     RunnerOptions options = ParseRunnerOptions(argc, argv);
-    if (options.sources.empty()) options.sources.push_back({ScriptSource::Kind::File, "-"});
+    if (options.sources.empty() && !options.interactive) {
+        if (isatty(STDIN_FILENO)) {
+            options.interactive = true;
+        } else {
+            options.sources.push_back({ScriptSource::Kind::File, "-"});
+        }
+    }
     if (options.memoryLimit) fennimarch::SetMemoryLimit(*options.memoryLimit);
 
     std::vector<std::string> scripts;
     if (!ReadSources(options.sources, scripts)) return kBadInvocation;
 
-    InstallOutputSink(false);
+    // A person at a terminal sees each text as it is produced.
+    InstallOutputSink(options.interactive && isatty(STDOUT_FILENO));
     fennimarch::SetParseTrace(options.trace);
     fennimarch::SetLoopReplay(options.replay);
     ScriptRuns runs(options.raw, options.timeoutSeconds);
@@ -54,7 +62,8 @@ int main(int argc, char** argv) {
     ExitStatus status = kAllAccepted;
     for (const std::string& script : scripts) {
         status = CombinedStatus(status, runs.Run(script));
-        if (status == kOutputFailed) break;
+        if (status == kOutputFailed) return status;
     }
+    if (options.interactive) status = CombinedStatus(status, RunInteractiveSession(runs));
     return status;
 }

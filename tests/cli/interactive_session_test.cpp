@@ -1,0 +1,210 @@
+// The interactive runner driven through a real pseudo-terminal, as a
+// person at a terminal uses it: continuation lines, variables carried from
+// run to run, Ctrl+C stopping a run and clearing the input, history kept
+// from one session to the next, Ctrl+D leaving.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "golden_case.h"
+#include "runner_process.h"
+
+namespace fennimarch::testing {
+namespace {
+
+constexpr auto kPatience = std::chrono::seconds(20);
+
+std::string MakeStateDirectory() {
+    std::string pattern = std::string(std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp") +
+                          "/fennimarch-state-XXXXXX";
+    return mkdtemp(pattern.data()) != nullptr ? pattern : "";
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+// The runner on the slave side of a new pseudo-terminal.
+class TerminalSession {
+public:
+    // `stdoutPath`, when given, takes standard output off the terminal.
+    TerminalSession(const std::vector<std::string>& args, const std::string& stateHome,
+                    const std::string& stdoutPath = "") {
+        winsize size{30, 100, 0, 0};
+        pid_ = forkpty(&master_, nullptr, nullptr, &size);
+        if (pid_ == 0) {
+            setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
+            setenv("TERM", "xterm", 1);
+            if (!stdoutPath.empty()) {
+                int out = open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                dup2(out, STDOUT_FILENO);
+            }
+            std::vector<std::string> copies{RunnerPath()};
+            copies.insert(copies.end(), args.begin(), args.end());
+            std::vector<char*> argv;
+            for (std::string& arg : copies) argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    ~TerminalSession() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (master_ >= 0) close(master_);
+    }
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+
+    // Reads the terminal until `text` appears after everything an earlier
+    // wait matched; false when it does not within `patience`.
+    bool WaitFor(const std::string& text, std::chrono::milliseconds patience = kPatience) {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        for (;;) {
+            if (std::size_t at = transcript_.find(text, seen_); at != std::string::npos) {
+                seen_ = at + text.size();
+                return true;
+            }
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd ready{master_, POLLIN, 0};
+            if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
+            char block[4096];
+            ssize_t got = read(master_, block, sizeof block);
+            if (got <= 0) return false;  // the runner has gone
+            transcript_.append(block, static_cast<std::size_t>(got));
+        }
+    }
+
+    void Type(const std::string& keys) { ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+
+    // Types a line and waits for the prompt that follows it.
+    void TypeLine(const std::string& line, const std::string& nextPrompt = "\n> ") {
+        Type(line + "\r");
+        ASSERT_TRUE(WaitFor(nextPrompt)) << Printable(transcript_);
+    }
+
+    int WaitForExit() {
+        int status = 0;
+        while (WaitFor("\x01", std::chrono::milliseconds(100))) {
+        }  // drain, so that the runner never blocks writing
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    const std::string& Transcript() const { return transcript_; }
+
+private:
+    int master_ = -1;
+    pid_t pid_ = -1;
+    std::string transcript_;
+    std::size_t seen_ = 0;
+};
+
+TEST(InteractiveSession, ContinuationCarryOverAndCtrlD) {
+    TerminalSession session({}, MakeStateDirectory());
+    ASSERT_TRUE(session.WaitFor("> "));
+    session.TypeLine("x = 2;");
+    session.TypeLine("while (x) {", "\n>> ");
+    session.TypeLine("print(x); x = x - 1;", "\n>> ");
+    session.TypeLine("}");
+    EXPECT_NE(session.Transcript().find("<NUM>2"), std::string::npos);
+    EXPECT_NE(session.Transcript().find("<NUM>1"), std::string::npos);
+    session.Type("\x04");
+    EXPECT_EQ(session.WaitForExit(), 0);
+}
+
+TEST(InteractiveSession, EachRunWritesExactlyTheBytesOfAFileRun) {
+    // Standard output goes to a file; prompts and editing stay on the
+    // terminal, through standard error.
+    std::string outPath = WriteTempFile("");
+    TerminalSession session({}, MakeStateDirectory(), outPath);
+    ASSERT_TRUE(session.WaitFor("> "));
+    session.TypeLine("x = 1;");
+    session.TypeLine("while (x < 3) {", "\n>> ");
+    session.TypeLine("print(x); x = x + 1;", "\n>> ");
+    session.TypeLine("}");
+    session.TypeLine("y = ;");  // a syntax error: its line has no line break
+    session.TypeLine("print(\"a", "\n>> ");
+    session.TypeLine("b\" + x);");
+    session.Type("\x04");
+    EXPECT_EQ(session.WaitForExit(), 0);  // typed runs do not fail the runner
+    ProcessResult files = RunScripts({"x = 1;\n", "while (x < 3) {\nprint(x); x = x + 1;\n}\n", "y = ;\n",
+                                      "print(\"a\nb\" + x);\n"});
+    EXPECT_EQ(Printable(ReadWholeFile(outPath)), Printable(files.out));
+}
+
+TEST(InteractiveSession, CtrlCStopsARunAndClearsTheInput) {
+    TerminalSession session({}, MakeStateDirectory());
+    ASSERT_TRUE(session.WaitFor("> "));
+    session.Type("while (1) ;\r");
+    ASSERT_TRUE(session.WaitFor("while (1) ;"));
+    // A Ctrl+C that comes before the run has started finds nothing to stop
+    // and clears an empty input; repeat it until the run reports its stop.
+    bool stopped = false;
+    for (int tries = 0; tries < 100 && !stopped; ++tries) {
+        session.Type("\x03");
+        stopped = session.WaitFor("run stopped", std::chrono::milliseconds(200));
+    }
+    ASSERT_TRUE(stopped) << Printable(session.Transcript());
+    ASSERT_TRUE(session.WaitFor("\n> "));
+    session.TypeLine("print(1", "\n>> ");
+    session.Type("\x03");
+    ASSERT_TRUE(session.WaitFor("\n> "));
+    session.TypeLine("print(2);");
+    EXPECT_NE(session.Transcript().find("<NUM>2"), std::string::npos);
+    EXPECT_EQ(session.Transcript().find("parse error"), std::string::npos) << Printable(session.Transcript());
+    session.Type("\x04");
+    EXPECT_EQ(session.WaitForExit(), 0);
+}
+
+TEST(InteractiveSession, HistoryIsKeptFromOneSessionToTheNext) {
+    std::string state = MakeStateDirectory();
+    {
+        TerminalSession first({}, state);
+        ASSERT_TRUE(first.WaitFor("> "));
+        first.TypeLine("y = 40;");
+        first.Type("\x04");
+        EXPECT_EQ(first.WaitForExit(), 0);
+    }
+    EXPECT_NE(ReadWholeFile(state + "/fennimarch/history").find("y"), std::string::npos);
+    TerminalSession second({}, state);
+    ASSERT_TRUE(second.WaitFor("> "));
+    second.Type("\x1b[A");  // up arrow: the last line of the first session
+    ASSERT_TRUE(second.WaitFor("y = 40;")) << Printable(second.Transcript());
+    second.TypeLine("");
+    second.TypeLine("print(y + 2);");
+    EXPECT_NE(second.Transcript().find("<NUM>42"), std::string::npos) << Printable(second.Transcript());
+}
+
+TEST(InteractiveSession, DashIFollowsTheFilesAndKeepsTheirStatus) {
+    std::string file = WriteTempFile("x = 5; print(x);");
+    TerminalSession session({"-e", "z = ", file, "-i"}, MakeStateDirectory());
+    ASSERT_TRUE(session.WaitFor("<NUM>5"));
+    ASSERT_TRUE(session.WaitFor("> "));
+    session.TypeLine("print(x + 1);");
+    EXPECT_NE(session.Transcript().find("<NUM>6"), std::string::npos);
+    session.Type("\x04");
+    EXPECT_EQ(session.WaitForExit(), 1);  // the syntax error of -e
+}
+
+}  // namespace
+}  // namespace fennimarch::testing
