@@ -1,5 +1,7 @@
 // fennimarch: runs scripts through the engine, one run per FILE or -e
 // SCRIPT, in one process, so later runs see the variables of earlier ones.
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -57,7 +59,14 @@ int main(int argc, char** argv) {
     InstallOutputSink(options.interactive && isatty(STDOUT_FILENO));
     fennimarch::SetParseTrace(options.trace);
     fennimarch::SetLoopReplay(options.replay);
+    // The watchdog's thread leaves Ctrl+C to this one, whose read of the
+    // terminal it must interrupt.
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &interrupt, nullptr);
     ScriptRuns runs(options.raw, options.timeoutSeconds);
+    pthread_sigmask(SIG_UNBLOCK, &interrupt, nullptr);
 
     ExitStatus status = kAllAccepted;
     for (const std::string& script : scripts) {

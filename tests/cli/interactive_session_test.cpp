@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -93,7 +94,23 @@ public:
         }
     }
 
-    void Type(const std::string& keys) { ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+    // Types `keys` once the line editor reads the terminal key by key. Typed
+    // earlier, while the terminal still collects whole lines, a Ctrl+D would
+    // be taken by the terminal itself.
+    void Type(const std::string& keys) {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        termios modes{};
+        while (tcgetattr(master_, &modes) == 0 && (modes.c_lflag & ICANON) != 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        Press(keys);
+    }
+
+    // Types `keys` at once, as during a run.
+    void Press(const std::string& keys) {
+        ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
 
     // Types a line and waits for the prompt that follows it.
     void TypeLine(const std::string& line, const std::string& nextPrompt = "\n> ") {
@@ -101,11 +118,16 @@ public:
         ASSERT_TRUE(WaitFor(nextPrompt)) << Printable(transcript_);
     }
 
+    // The runner's exit status; -1 when it did not exit normally, -2 when
+    // it had not ended after `kPatience` (it is then killed).
     int WaitForExit() {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
         int status = 0;
-        while (WaitFor("\x01", std::chrono::milliseconds(100))) {
-        }  // drain, so that the runner never blocks writing
-        waitpid(pid_, &status, 0);
+        // Reading on keeps the runner from blocking on a full terminal.
+        while (waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) return -2;
+            WaitFor("\x01", std::chrono::milliseconds(20));
+        }
         pid_ = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -129,7 +151,7 @@ TEST(InteractiveSession, ContinuationCarryOverAndCtrlD) {
     EXPECT_NE(session.Transcript().find("<NUM>2"), std::string::npos);
     EXPECT_NE(session.Transcript().find("<NUM>1"), std::string::npos);
     session.Type("\x04");
-    EXPECT_EQ(session.WaitForExit(), 0);
+    EXPECT_EQ(session.WaitForExit(), 0) << Printable(session.Transcript());
 }
 
 TEST(InteractiveSession, EachRunWritesExactlyTheBytesOfAFileRun) {
@@ -156,12 +178,12 @@ TEST(InteractiveSession, CtrlCStopsARunAndClearsTheInput) {
     TerminalSession session({}, MakeStateDirectory());
     ASSERT_TRUE(session.WaitFor("> "));
     session.Type("while (1) ;\r");
-    ASSERT_TRUE(session.WaitFor("while (1) ;"));
+    ASSERT_TRUE(session.WaitFor("while (1) ;\r\n"));  // the editor has taken the line
     // A Ctrl+C that comes before the run has started finds nothing to stop
     // and clears an empty input; repeat it until the run reports its stop.
     bool stopped = false;
     for (int tries = 0; tries < 100 && !stopped; ++tries) {
-        session.Type("\x03");
+        session.Press("\x03");
         stopped = session.WaitFor("run stopped", std::chrono::milliseconds(200));
     }
     ASSERT_TRUE(stopped) << Printable(session.Transcript());
@@ -173,7 +195,7 @@ TEST(InteractiveSession, CtrlCStopsARunAndClearsTheInput) {
     EXPECT_NE(session.Transcript().find("<NUM>2"), std::string::npos);
     EXPECT_EQ(session.Transcript().find("parse error"), std::string::npos) << Printable(session.Transcript());
     session.Type("\x04");
-    EXPECT_EQ(session.WaitForExit(), 0);
+    EXPECT_EQ(session.WaitForExit(), 0) << Printable(session.Transcript());
 }
 
 TEST(InteractiveSession, HistoryIsKeptFromOneSessionToTheNext) {
@@ -203,7 +225,7 @@ TEST(InteractiveSession, DashIFollowsTheFilesAndKeepsTheirStatus) {
     session.TypeLine("print(x + 1);");
     EXPECT_NE(session.Transcript().find("<NUM>6"), std::string::npos);
     session.Type("\x04");
-    EXPECT_EQ(session.WaitForExit(), 1);  // the syntax error of -e
+    EXPECT_EQ(session.WaitForExit(), 1) << Printable(session.Transcript());  // the syntax error of -e
 }
 
 }  // namespace
