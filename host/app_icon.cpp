@@ -9,7 +9,8 @@ static void RegisterIconResources() { Q_INIT_RESOURCE(brindlecombe); }
 QIcon LoadAppIcon() {
     RegisterIconResources();
     QIcon icon;
-    icon.addFile(QStringLiteral(":/icons/brindlecombe-32.png"), QSize(32, 32));
-    icon.addFile(QStringLiteral(":/icons/brindlecombe-16.png"), QSize(16, 16));
+    for (const int size : {32, 16, 48, 64, 128, 256}) {
+        icon.addFile(QStringLiteral(":/icons/brindlecombe-%1.png").arg(size), QSize(size, size));
+    }
     return icon;
 }

@@ -6,19 +6,20 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QTextCursor>
 
 #include "app_icon.h"
 #include "code_font.h"
 #include "dialog_font.h"
-#include "dialog_template.h"
-#include "dialog_units.h"
+#include "dialog_layout.h"
 #include "engine_script.h"
 #include "fennimarch.h"
 #include "host_paths.h"
 #include "indent_keys.h"
 #include "kept_script.h"
 #include "text_zoom.h"
+#include "window_geometry.h"
 
 namespace {
 
@@ -36,12 +37,12 @@ const QKeySequence kRunKeys[] = {
     QKeySequence(Qt::Key_F5),
 };
 
-// A fixed-size window with a caption, a close box and no help button. It is
-// the program's main window, so it is a normal window rather than a dialog:
-// desktops give it a task bar button of its own.
+// A window with a caption, a maximise and a close box and no help button.
+// It is the program's main window, so it is a normal window rather than a
+// dialog: desktops give it a task bar button of its own.
 constexpr Qt::WindowFlags kDialogFlags = Qt::Window | Qt::CustomizeWindowHint |
                                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                         Qt::WindowCloseButtonHint;
+                                         Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
 
 // Both boxes scroll both ways and never wrap; Tab moves to the next control
 // (the script box takes it for indentation, see indent_keys.h).
@@ -93,6 +94,7 @@ CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
     setTabOrder(ScriptText, OutputText);
     setTabOrder(OutputText, RunButton);
     setTabOrder(RunButton, CleanButton);
+    RestoreWindowGeometry(this, TemplateSize(BaseUnits()), settings_);
     PlaceControls();
     InstallRunShortcuts();
 
@@ -110,13 +112,26 @@ CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
 
 CBrindlecombeDlg::~CBrindlecombeDlg() = default;
 
+DialogBaseUnits CBrindlecombeDlg::BaseUnits() const { return BaseUnitsOf(fontMetrics()); }
+
 void CBrindlecombeDlg::PlaceControls() {
-    const DialogBaseUnits base = BaseUnitsOf(fontMetrics());
-    setFixedSize(DialogUnitsToPixels(dialog_template::kDialog, base));
-    ScriptText->setGeometry(DialogUnitsToPixels(dialog_template::kScriptBox, base));
-    OutputText->setGeometry(DialogUnitsToPixels(dialog_template::kOutputBox, base));
-    RunButton->setGeometry(DialogUnitsToPixels(dialog_template::kRunButton, base));
-    CleanButton->setGeometry(DialogUnitsToPixels(dialog_template::kCleanButton, base));
+    const DialogLayout layout = LayOutDialog(size(), BaseUnits());
+    ScriptText->setGeometry(layout.scriptBox);
+    OutputText->setGeometry(layout.outputBox);
+    RunButton->setGeometry(layout.runButton);
+    CleanButton->setGeometry(layout.cleanButton);
+}
+
+void CBrindlecombeDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        FitWindowToScreen(this);
+    }
+}
+
+void CBrindlecombeDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    PlaceControls();
 }
 
 void CBrindlecombeDlg::InstallRunShortcuts() {
@@ -160,6 +175,7 @@ void CBrindlecombeDlg::ShowStatus(const QString& message) {
 
 void CBrindlecombeDlg::done(int result) {
     scriptKeeper_.SaveNow();
+    RememberWindowGeometry(this, settings_);
     if (runner_.IsRunning()) {
         closeWhenStopped_ = true;
         closeResult_ = result;

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QSettings>
 
+#include "dialog_units.h"
 #include "output_cap.h"
 #include "script_keeper.h"
 #include "script_runner.h"
@@ -31,6 +32,11 @@ public:
     // variables stay as they are. Ctrl+Z in the script box brings its text back.
     void OnClean();
 
+    // Lays the controls out for the new size.
+    void resizeEvent(QResizeEvent* event) override;
+    // Fits the window to the screen once its frame is known.
+    void showEvent(QShowEvent* event) override;
+
     // Tells the user about a problem of the dialog's own (not of a script).
     void ShowStatus(const QString& message);
 
@@ -50,6 +56,7 @@ signals:
 
 private:
     void OnRunFinished();
+    DialogBaseUnits BaseUnits() const;
     void PlaceControls();
     void InstallRunShortcuts();
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Draws the application icon as two 16-colour PNG images (32x32 and 16x16).
+"""Draws the application icon: two 16-colour PNG images drawn pixel by pixel
+(32x32 and 16x16), larger ones for launchers (48, 64, 128 and 256 pixels, the
+32-pixel design scaled) and the same design as a scalable SVG.
 
 The images are plain rectangles and one triangle on a 16-entry palette, written
 as 4-bit indexed PNG files with nothing but the standard library. Run it from
-anywhere; it rewrites brindlecombe-32.png and brindlecombe-16.png beside itself.
+anywhere; it rewrites brindlecombe-*.png and brindlecombe.svg beside itself.
 """
 import os
 import struct
@@ -107,6 +109,58 @@ def draw(size, shapes):
     return pixels
 
 
+SCALED_SIZES = (48, 64, 128, 256)
+
+
+def covers(shape, u, v):
+    """Whether the point (u, v), in the design's units, lies in the shape."""
+    kind = shape[0]
+    if kind in ("rect", "frame"):
+        _, _, x, y, w, h = shape
+        inside = x <= u < x + w and y <= v < y + h
+        if kind == "frame":
+            inside = inside and not (x + 1 <= u < x + w - 1 and y + 1 <= v < y + h - 1)
+        return inside
+    _, _, x, y, h = shape  # a triangle pointing right: (x, y), (x, y + h), (x + h / 2, y + h / 2)
+    reach = u - x
+    return 0 <= reach <= h / 2 and y + reach <= v <= y + h - reach
+
+
+def draw_scaled(size, design):
+    units, shapes = design
+    pixels = [[INDEX["clear"]] * size for _ in range(size)]
+    for row in range(size):
+        for col in range(size):
+            u, v = (col + 0.5) * units / size, (row + 0.5) * units / size
+            for shape in shapes:
+                if covers(shape, u, v):
+                    pixels[row][col] = INDEX[shape[1]]
+    return pixels
+
+
+def svg(design):
+    units, shapes = design
+    colours = dict(PALETTE)
+    parts = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{units}" height="{units}" '
+             f'viewBox="0 0 {units} {units}" shape-rendering="crispEdges">']
+    for shape in shapes:
+        kind, colour = shape[0], shape[1]
+        fill = "#%02x%02x%02x" % colours[colour]
+        if kind == "rect":
+            _, _, x, y, w, h = shape
+            parts.append(f'<rect x="{x}" y="{y}" width="{w}" height="{h}" fill="{fill}"/>')
+        elif kind == "frame":
+            _, _, x, y, w, h = shape
+            for side in ((x, y, w, 1), (x, y + h - 1, w, 1), (x, y, 1, h), (x + w - 1, y, 1, h)):
+                parts.append('<rect x="%d" y="%d" width="%d" height="%d" fill="%s"/>' % (side + (fill,)))
+        else:
+            _, _, x, y, h = shape
+            parts.append(f'<polygon points="{x},{y} {x},{y + h} {x + h / 2:g},{y + h / 2:g}" '
+                         f'fill="{fill}" shape-rendering="geometricPrecision"/>')
+    parts.append("</svg>")
+    return "\n".join(parts) + "\n"
+
+
 def png_chunk(kind, data):
     body = kind + data
     return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
@@ -135,6 +189,10 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     for size, shapes in (LARGE, SMALL):
         write_png(os.path.join(here, f"brindlecombe-{size}.png"), draw(size, shapes))
+    for size in SCALED_SIZES:
+        write_png(os.path.join(here, f"brindlecombe-{size}.png"), draw_scaled(size, LARGE))
+    with open(os.path.join(here, "brindlecombe.svg"), "w", encoding="ascii") as out:
+        out.write(svg(LARGE))
 
 
 if __name__ == "__main__":

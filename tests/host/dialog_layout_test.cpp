@@ -2,10 +2,12 @@
 #include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include "brindlecombe_dlg.h"
 #include "dialog_font.h"
+#include "dialog_layout.h"
 #include "dialog_template.h"
 #include "dialog_units.h"
 #include "host_test_main.h"
@@ -92,7 +94,8 @@ private slots:
         const DialogBaseUnits base = BaseUnitsOf(dialog.fontMetrics());
 
         QCOMPARE(dialog.size(), DialogUnitsToPixels(dialog_template::kDialog, base));
-        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+        QCOMPARE(dialog.minimumSize(), dialog.size());
+        QVERIFY(dialog.maximumSize().width() > dialog.size().width());
         const std::pair<QWidget*, QRect> controls[] = {
             {dialog.ScriptText, dialog_template::kScriptBox},
             {dialog.OutputText, dialog_template::kOutputBox},
@@ -107,6 +110,72 @@ private slots:
             QCOMPARE(dialog.ScriptText->geometry(), QRect(0, 0, 572, 224));
             QCOMPARE(dialog.RunButton->geometry(), QRect(512, 228, 60, 32));
         }
+    }
+
+    // Template pixels for 6 x 12 base units: script box 0,0 572x224, output
+    // box 0,228 512x207, Run 512,228 and Clean 512,260, both 60x32.
+    void layoutAtAnySize_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QRect>("script");
+        QTest::addColumn<QRect>("output");
+        QTest::addColumn<QRect>("run");
+        QTest::addColumn<QRect>("clean");
+        QTest::newRow("template") << QSize(572, 437) << QRect(0, 0, 572, 224) << QRect(0, 228, 512, 207)
+                                  << QRect(512, 228, 60, 32) << QRect(512, 260, 60, 32);
+        QTest::newRow("larger, odd extra height") << QSize(672, 538) << QRect(0, 0, 672, 274)
+                                                  << QRect(0, 278, 612, 258) << QRect(612, 278, 60, 32)
+                                                  << QRect(612, 310, 60, 32);
+        QTest::newRow("smaller than the template") << QSize(472, 337) << QRect(0, 0, 472, 174)
+                                                   << QRect(0, 178, 412, 157) << QRect(412, 178, 60, 32)
+                                                   << QRect(412, 210, 60, 32);
+    }
+
+    void layoutAtAnySize() {
+        QFETCH(QSize, size);
+        const DialogLayout layout = LayOutDialog(size, DialogBaseUnits{6, 12});
+        QTEST(layout.scriptBox, "script");
+        QTEST(layout.outputBox, "output");
+        QTEST(layout.runButton, "run");
+        QTEST(layout.cleanButton, "clean");
+    }
+
+    // Resizing moves the controls; the window cannot shrink below the
+    // template; its size is remembered, and fitted to the screen.
+    void windowResizesAndRemembersItsSize() {
+        QSize templateSize;
+        {
+            CBrindlecombeDlg dialog;
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            templateSize = dialog.size();
+            const DialogBaseUnits base = BaseUnitsOf(dialog.fontMetrics());
+            dialog.resize(templateSize + QSize(150, 91));
+            const DialogLayout layout = LayOutDialog(dialog.size(), base);
+            QCOMPARE(dialog.ScriptText->geometry(), layout.scriptBox);
+            QCOMPARE(dialog.OutputText->geometry(), layout.outputBox);
+            QCOMPARE(dialog.RunButton->geometry(), layout.runButton);
+            QCOMPARE(dialog.CleanButton->geometry(), layout.cleanButton);
+            QCOMPARE(dialog.RunButton->geometry().right(), dialog.width() - 1);
+
+            dialog.resize(100, 100);
+            QCOMPARE(dialog.size(), templateSize);
+            dialog.resize(templateSize + QSize(40, 30));
+            dialog.close();
+        }
+        {
+            CBrindlecombeDlg dialog;
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QCOMPARE(dialog.size(), templateSize + QSize(40, 30));
+            dialog.resize(5000, 4000);
+            dialog.close();
+        }
+        CBrindlecombeDlg dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QRect screen = dialog.screen()->availableGeometry();
+        QVERIFY2(screen.contains(dialog.frameGeometry()), qPrintable(u"%1x%2 at %3,%4"_s.arg(dialog.width())
+                     .arg(dialog.height()).arg(dialog.x()).arg(dialog.y())));
     }
 
 private:

@@ -27,8 +27,10 @@ private slots:
         QVERIFY(dialog_->RunButton->isDefault());
         QVERIFY(dialog_->ScriptText->hasFocus());
         QVERIFY(!dialog_->windowIcon().isNull());
-        for (const int size : {16, 32}) {
-            QCOMPARE(dialog_->windowIcon().pixmap(size, size).size(), QSize(size, size));
+        // Drawn at each size, not scaled from one.
+        const QList<QSize> sizes = dialog_->windowIcon().availableSizes();
+        for (const int size : {16, 32, 48, 64, 128, 256}) {
+            QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
         }
     }
 

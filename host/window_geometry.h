@@ -1,0 +1,19 @@
+// The main window's size and place: remembered between sessions, never
+// smaller than the template, and always on the screen.
+#pragma once
+
+#include <QSize>
+
+class QSettings;
+class QWidget;
+
+// Sets `window`'s smallest size to `templateSize` (or the screen's free
+// area where that is smaller), then gives it the size and place it had when
+// RememberWindowGeometry last ran, or else `templateSize`, fitted to the screen.
+void RestoreWindowGeometry(QWidget* window, QSize templateSize, const QSettings& settings);
+
+// Shrinks and moves the window, frame included, into the free area of its
+// screen; a maximised window is left alone.
+void FitWindowToScreen(QWidget* window);
+
+void RememberWindowGeometry(const QWidget* window, QSettings& settings);
