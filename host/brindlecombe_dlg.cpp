@@ -8,6 +8,7 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <QTextCursor>
+#include <QTimer>
 
 #include "app_icon.h"
 #include "code_font.h"
@@ -28,6 +29,7 @@ const QString kRunText = QStringLiteral("Run");
 const QString kStopText = QStringLiteral("Stop");
 const QString kCleanText = QStringLiteral("Clean");
 const QString kMaxOutputLinesKey = QStringLiteral("Output/MaxLines");
+constexpr int kFrameKnownDelayMs = 300;
 
 // Keys that press Run (or Stop) from anywhere in the dialog, the script box
 // included, where a plain Enter inserts a line break.
@@ -124,8 +126,12 @@ void CBrindlecombeDlg::PlaceControls() {
 
 void CBrindlecombeDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        FitWindowToScreen(this);
+    if (!event->spontaneous() && !shownBefore_) {
+        shownBefore_ = true;
+        FitWindowToScreen(this, TemplateSize(BaseUnits()));
+        // Again once the window manager has framed the window.
+        QTimer::singleShot(kFrameKnownDelayMs, this,
+                           [this] { FitWindowToScreen(this, TemplateSize(BaseUnits())); });
     }
 }
 

@@ -64,6 +64,7 @@ private:
     OutputCap outputCap_;
     ScriptKeeper scriptKeeper_;
     ScriptRunner runner_;
+    bool shownBefore_ = false;
     bool closeWhenStopped_ = false;
     int closeResult_ = Rejected;
 };

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
+#include <QStyle>
 #include <QWidget>
 
 namespace {
@@ -18,18 +19,37 @@ QRect AvailableArea(const QWidget* window) {
     return screen != nullptr ? screen->availableGeometry() : QRect();
 }
 
-}  // namespace
-
-void FitWindowToScreen(QWidget* window) {
-    const QRect area = AvailableArea(window);
-    if (area.isEmpty() || window->isMaximized() || window->isFullScreen()) {
-        return;
-    }
-    // The frame is known only once the window is on screen; before, it counts as none.
+// The window manager's frame around the window. It is known only some time
+// after the window is first shown; until then a caption and thin borders
+// are assumed.
+QMargins FrameMargins(const QWidget* window) {
     const QRect inner = window->geometry();
     const QRect outer = window->frameGeometry();
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+    const QMargins known(inner.left() - outer.left(), inner.top() - outer.top(),
                          outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    if (!known.isNull() || (window->windowFlags() & Qt::FramelessWindowHint)) {
+        return known;
+    }
+    const int border = window->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, window);
+    const int caption = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    return {border, caption + border, border, border};
+}
+
+}  // namespace
+
+void FitWindowToScreen(QWidget* window, QSize templateSize) {
+    const QRect area = AvailableArea(window);
+    if (area.isEmpty()) {
+        window->setMinimumSize(templateSize);
+        return;
+    }
+    const QMargins frame = FrameMargins(window);
+    window->setMinimumSize(templateSize.boundedTo(area.marginsRemoved(frame).size()));
+    if (window->isMaximized() || window->isFullScreen()) {
+        return;
+    }
+    const QRect inner = window->geometry();
+    const QRect outer = inner.marginsAdded(frame);
     QRect fitted = outer;
     fitted.setSize(outer.size().boundedTo(area.size()));
     fitted.moveRight(qMin(fitted.right(), area.right()));
@@ -42,15 +62,12 @@ void FitWindowToScreen(QWidget* window) {
 }
 
 void RestoreWindowGeometry(QWidget* window, QSize templateSize, const QSettings& settings) {
-    const QRect area = AvailableArea(window);
-    window->setMinimumSize(area.isEmpty() ? templateSize : templateSize.boundedTo(area.size()));
     const QByteArray saved = settings.value(kGeometryKey).toByteArray();
     if (saved.isEmpty() || !window->restoreGeometry(saved)) {
         // Placed by the window manager; only the size is ours.
-        window->resize(area.isEmpty() ? templateSize : templateSize.boundedTo(area.size()));
-    } else {
-        FitWindowToScreen(window);
+        window->resize(templateSize);
     }
+    FitWindowToScreen(window, templateSize);
 }
 
 void RememberWindowGeometry(const QWidget* window, QSettings& settings) {

@@ -12,8 +12,9 @@ class QWidget;
 // RememberWindowGeometry last ran, or else `templateSize`, fitted to the screen.
 void RestoreWindowGeometry(QWidget* window, QSize templateSize, const QSettings& settings);
 
-// Shrinks and moves the window, frame included, into the free area of its
-// screen; a maximised window is left alone.
-void FitWindowToScreen(QWidget* window);
+// Makes `templateSize` the window's smallest size, or less where the free
+// area of its screen is smaller, and shrinks and moves the window, frame
+// included, into that area; a maximised window keeps its place.
+void FitWindowToScreen(QWidget* window, QSize templateSize);
 
 void RememberWindowGeometry(const QWidget* window, QSettings& settings);
