@@ -5,9 +5,9 @@
 // clears it, so every run sees what earlier runs left.
 //
 // Threads and the wrong moment. Any thread may call any function. The calls
-// that use the engine's state (RunScript, RegisterBuiltins, ResetEngine and
-// the Set... functions) proceed one at a time: such a call made while
-// another is in progress -- from another thread, or from inside the output
+// that use the engine's state (RunScript, RegisterBuiltins, ResetEngine,
+// ListVariables and the Set... functions) proceed one at a time: such a
+// call made while another is in progress -- from another thread, or from inside the output
 // sink or the error observer during a run -- is refused. It then changes
 // nothing and returns at once (RunScript with RunResult::Refused, the others
 // with false), and the call in progress goes on unharmed. A host that runs
@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -138,6 +139,27 @@ std::vector<TokenSpan> Tokenize(std::string_view text);
 // is in progress (also from inside one, or from another thread): it then
 // changes nothing and returns false; otherwise it returns true.
 bool ResetEngine();
+
+// The type a variable's first value gave it.
+enum class VariableType : std::uint8_t {
+    None,    // assigned only a value-less expression so far
+    Number,
+    String,
+};
+
+struct NamedVariable {
+    std::string name;
+    VariableType type;
+    std::string value;  // as print writes it: a text's bytes, a number as "%g" does; empty for None
+};
+
+// Fills `variables` with the script's named variables in name order (names
+// compared byte by byte as unsigned values). Temporaries are left out, and
+// so are names written in the temporary form, since they are temporaries.
+// Allowed between runs, from any thread. Refused while a run is in
+// progress, and when memory for the copies runs out: `variables` is then
+// left empty and the result is false.
+bool ListVariables(std::vector<NamedVariable>& variables);
 
 // The engine's version, as "major.minor.patch".
 const char* Version();
