@@ -1,0 +1,49 @@
+// The script box: a plain text editor with line numbers in a gutter, and a
+// mark on the line where the last run's first error really is.
+#pragma once
+
+#include <QPlainTextEdit>
+
+class CodeEditor : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    explicit CodeEditor(QWidget* parent = nullptr);
+
+    // Marks `line` (1-based) in the gutter and with a line background until
+    // the text is edited or the mark is cleared.
+    void MarkErrorLine(int line);
+    void ClearErrorMark();
+    // The marked line, or 0.
+    int ErrorLine() const { return errorLine_; }
+
+    // Puts the cursor at `line` (1-based, clamped to the text) and `column`
+    // (1-based, clamped to the line), shows it and takes the focus.
+    void GoToLine(int line, int column = 1);
+
+    // The cursor's line and column, both 1-based.
+    int CursorLine() const;
+    int CursorColumn() const;
+
+    int GutterWidth() const;
+
+signals:
+    // Local files dropped onto the box, instead of their names as text.
+    void FilesDropped(const QStringList& paths);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    friend class LineNumberGutter;
+    void PaintGutter(QPaintEvent* event);
+    void UpdateGutterWidth();
+    void UpdateGutter(const QRect& rect, int dy);
+    void ShowErrorBackground();
+
+    QWidget* gutter_;
+    int errorLine_ = 0;
+    int markedRevision_ = -1;
+};

@@ -1,0 +1,46 @@
+// The output box: the engine's texts exactly as they came, error lines in
+// the error colour, and a thin line between the output of two runs that is
+// drawn, not part of the text.
+#pragma once
+
+#include <QList>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <optional>
+
+#include "script_place.h"
+
+class OutputView : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    explicit OutputView(QWidget* parent = nullptr);
+
+    // Marks where the next run's output begins.
+    void BeginRun();
+    void AppendText(const QString& text);
+    // An error line, with the place in the script that it is about.
+    void AppendError(const QString& text, ScriptPlace place);
+
+    // The error whose line holds document position `position`, if any.
+    std::optional<ScriptPlace> ErrorAt(int position) const;
+    // Selects the next (or previous) error line after the cursor, wrapping
+    // around, and returns its place; nothing when there is no error line.
+    std::optional<ScriptPlace> SelectNextError(bool forward = true);
+
+    // Run starts that are still in the box, as document positions.
+    QList<int> RunStarts() const;
+
+signals:
+    // The user double-clicked an error line.
+    void ErrorActivated(ScriptPlace place);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void Append(const QString& text, const QTextCharFormat& format);
+
+    QList<QTextCursor> runStarts_;
+};

@@ -1,0 +1,37 @@
+// F1: a panel over the dialog that lists every command with its keys; any
+// key or click closes it.
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class QAction;
+class QLabel;
+
+class ShortcutOverlay : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ShortcutOverlay(QWidget* parent);
+
+    // Shows the commands of `actions` (their texts and shortcuts) over the
+    // whole of the parent.
+    void ShowFor(const QList<QAction*>& actions);
+    QString Text() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Dismiss();
+
+    QLabel* table_;
+    QPointer<QWidget> focusBefore_;
+};
+
+// "Ctrl+O" or "F5, Ctrl+Return": every shortcut of the action, readable.
+QString ShortcutText(const QAction* action);

@@ -1,0 +1,24 @@
+// The colours the workbench marks errors and code with, chosen from the
+// palette's lightness so they stay readable on light and dark palettes.
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+
+// True when the text boxes are drawn dark.
+bool IsDarkPalette(const QPalette& palette);
+
+// Error lines in the output and the gutter's error marker.
+QColor ErrorColour(const QPalette& palette);
+// The background of the script line holding the error.
+QColor ErrorLineBackground(const QPalette& palette);
+// The thin line between the output of two runs.
+QColor RunSeparatorColour(const QPalette& palette);
+
+#include <QTextCharFormat>
+
+#include "fennimarch.h"
+
+// How the script box shows a token of `kind`; an empty format for plain
+// names and operators.
+QTextCharFormat TokenFormat(fennimarch::TokenKind kind, const QPalette& palette);
