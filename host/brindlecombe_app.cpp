@@ -14,6 +14,11 @@ CBrindlecombeApp::CBrindlecombeApp(int& argc, char** argv) : QApplication(argc, 
 
 bool CBrindlecombeApp::InitInstance() {
     CBrindlecombeDlg dialog;
+    // brindlecombe [FILE]: the script box opens with that file.
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1) {
+        dialog.OpenFile(arguments.at(1));
+    }
     dialog.exec();
     return false;
 }

@@ -17,8 +17,10 @@
 #include "engine_script.h"
 #include "fennimarch.h"
 #include "host_paths.h"
+#include "find_bar.h"
 #include "indent_keys.h"
 #include "kept_script.h"
+#include "status_line.h"
 #include "text_zoom.h"
 #include "window_geometry.h"
 
@@ -71,10 +73,12 @@ void MakeReadOnly(QPlainTextEdit* box) {
 
 CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
     : QDialog(parent, kDialogFlags),
-      ScriptText(new QPlainTextEdit(this)),
-      OutputText(new QPlainTextEdit(this)),
+      ScriptText(new CodeEditor(this)),
+      OutputText(new OutputView(this)),
       RunButton(new QPushButton(kRunText, this)),
       CleanButton(new QPushButton(kCleanText, this)),
+      Status(new StatusLine(this)),
+      Find(new FindBar(this)),
       AppIcon(LoadAppIcon()),
       settings_(SettingsFilePath(), QSettings::IniFormat),
       outputCap_(OutputText),
@@ -96,7 +100,7 @@ CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
     setTabOrder(ScriptText, OutputText);
     setTabOrder(OutputText, RunButton);
     setTabOrder(RunButton, CleanButton);
-    RestoreWindowGeometry(this, TemplateSize(BaseUnits()), settings_);
+    RestoreWindowGeometry(this, WindowTemplateSize(), settings_);
     PlaceControls();
     InstallRunShortcuts();
 
@@ -104,11 +108,12 @@ CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
     connect(CleanButton, &QPushButton::clicked, this, &CBrindlecombeDlg::OnClean);
     outputCap_.SetMaxLines(
         settings_.value(kMaxOutputLinesKey, OutputCap::kDefaultMaxLines).toInt());
-    connect(&runner_, &ScriptRunner::OutputArrived, this,
-            [this](const QString& text) { outputCap_.Append(text); });
+    connect(&runner_, &ScriptRunner::OutputArrived, this, &CBrindlecombeDlg::OnOutputArrived);
+    connect(&runner_, &ScriptRunner::ErrorArrived, this, &CBrindlecombeDlg::OnErrorArrived);
     connect(&runner_, &ScriptRunner::RunFinished, this, &CBrindlecombeDlg::OnRunFinished);
 
     scriptKeeper_.Restore();
+    InstallWorkbench();
     ScriptText->setFocus();
 }
 
@@ -116,8 +121,15 @@ CBrindlecombeDlg::~CBrindlecombeDlg() = default;
 
 DialogBaseUnits CBrindlecombeDlg::BaseUnits() const { return BaseUnitsOf(fontMetrics()); }
 
+QSize CBrindlecombeDlg::WindowTemplateSize() const {
+    return TemplateSize(BaseUnits()) + QSize(0, Status->sizeHint().height());
+}
+
 void CBrindlecombeDlg::PlaceControls() {
-    const DialogLayout layout = LayOutDialog(size(), BaseUnits());
+    // The status line sits below the template's area, which keeps its layout.
+    const int statusHeight = Status->sizeHint().height();
+    const DialogLayout layout = LayOutDialog(size() - QSize(0, statusHeight), BaseUnits());
+    Status->setGeometry(0, height() - statusHeight, width(), statusHeight);
     ScriptText->setGeometry(layout.scriptBox);
     OutputText->setGeometry(layout.outputBox);
     RunButton->setGeometry(layout.runButton);
@@ -128,10 +140,10 @@ void CBrindlecombeDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous() && !shownBefore_) {
         shownBefore_ = true;
-        FitWindowToScreen(this, TemplateSize(BaseUnits()));
+        FitWindowToScreen(this, WindowTemplateSize());
         // Again once the window manager has framed the window.
         QTimer::singleShot(kFrameKnownDelayMs, this,
-                           [this] { FitWindowToScreen(this, TemplateSize(BaseUnits())); });
+                           [this] { FitWindowToScreen(this, WindowTemplateSize()); });
     }
 }
 
@@ -153,7 +165,14 @@ void CBrindlecombeDlg::OnRun() {
         return;
     }
     fennimarch::RegisterBuiltins();
-    runner_.Start(ToEngineScript(ScriptText->document()->toRawText()));
+    runScript_ = ToEngineScript(ScriptText->document()->toRawText());
+    runLines_ = 0;
+    runHadError_ = false;
+    lastErrorLine_ = 0;
+    ScriptText->ClearErrorMark();
+    OutputText->BeginRun();
+    Status->ShowRunStarted();
+    runner_.Start(runScript_);
     RunButton->setText(kStopText);
 }
 
@@ -168,6 +187,11 @@ void CBrindlecombeDlg::OnClean() {
 
 void CBrindlecombeDlg::OnRunFinished() {
     RunButton->setText(kRunText);
+    RunSummary summary;
+    summary.result = runner_.LastResult();
+    summary.syntaxErrorLine = summary.result == fennimarch::RunResult::SyntaxError ? lastErrorLine_ : 0;
+    summary.lines = runLines_;
+    Status->ShowRunEnded(summary);
     emit RunEnded();
     if (closeWhenStopped_) {
         closeWhenStopped_ = false;
@@ -176,10 +200,14 @@ void CBrindlecombeDlg::OnRunFinished() {
 }
 
 void CBrindlecombeDlg::ShowStatus(const QString& message) {
+    Status->ShowMessage(message);
     qWarning().noquote() << message;
 }
 
 void CBrindlecombeDlg::done(int result) {
+    if (!MayDiscardChanges()) {
+        return;
+    }
     scriptKeeper_.SaveNow();
     RememberWindowGeometry(this, settings_);
     if (runner_.IsRunning()) {

@@ -4,14 +4,22 @@
 #include <QDialog>
 #include <QIcon>
 #include <QSettings>
+#include <string>
 
 #include "dialog_units.h"
+#include "code_editor.h"
 #include "output_cap.h"
+#include "output_view.h"
 #include "script_keeper.h"
 #include "script_runner.h"
 
-class QPlainTextEdit;
+class FindBar;
+class QAction;
+class QMenu;
 class QPushButton;
+class ScriptHighlighter;
+class ShortcutOverlay;
+class StatusLine;
 
 class CBrindlecombeDlg : public QDialog {
     Q_OBJECT
@@ -40,23 +48,64 @@ public:
     // Tells the user about a problem of the dialog's own (not of a script).
     void ShowStatus(const QString& message);
 
+    // Script files. Opening replaces the box's text (the unnamed script is
+    // kept on disk first); a file that cannot be used is refused with a
+    // message in the status line and the box unchanged. False on failure.
+    bool OpenFile(const QString& path);
+    bool SaveFile();  // asks for a name when the script has none
+    bool SaveFileAs(const QString& path);
+    QString CurrentFile() const { return currentFile_; }
+    // Asks for a file with the platform's dialogs.
+    void ChooseFileToOpen();
+    bool ChooseFileToSaveAs();
+
+    // Resets the engine to its state at program start (refused while a
+    // script runs) and says so in the status line.
+    void Restart();
+    // Moves the script box's cursor to the place of the next (or previous)
+    // error line of the output.
+    void GoToNextError(bool forward = true);
+    void ShowShortcuts();
+
+    // Every command, with its shortcuts, as the context menus list them.
+    QList<QAction*> Commands() const { return commands_; }
+
     // How much output the box keeps; its line limit is the setting
     // "Output/MaxLines".
     OutputCap& OutputLimit() { return outputCap_; }
 
-    QPlainTextEdit* const ScriptText;
-    QPlainTextEdit* const OutputText;
+    CodeEditor* const ScriptText;
+    OutputView* const OutputText;
     QPushButton* const RunButton;
     QPushButton* const CleanButton;
+    StatusLine* const Status;
+    FindBar* const Find;
     const QIcon AppIcon;
 
 signals:
     // A run has ended and all its output is in the output box.
     void RunEnded();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void OnRunFinished();
     DialogBaseUnits BaseUnits() const;
+    // The template's size with the status line below it.
+    QSize WindowTemplateSize() const;
+    void OnErrorArrived(const QString& text, fennimarch::ErrorPosition position);
+    void OnOutputArrived(const QString& text);
+    void InstallWorkbench();
+    void InstallCommands();
+    void ShowContextMenu(QPlainTextEdit* box, const QPoint& at);
+    void OpenFind(bool goToLine);
+    QPlainTextEdit* FocusedBox() const;
+    void UpdateTitle();
+    void UpdateRecentMenu();
+    // Save / Discard / Cancel for unsaved changes to a named file; true
+    // when the window may close.
+    bool MayDiscardChanges();
     void PlaceControls();
     void InstallRunShortcuts();
 
@@ -65,6 +114,15 @@ private:
     ScriptKeeper scriptKeeper_;
     ScriptRunner runner_;
     bool shownBefore_ = false;
+    ScriptHighlighter* highlighter_ = nullptr;
+    ShortcutOverlay* overlay_ = nullptr;
+    QList<QAction*> commands_;
+    QMenu* recentMenu_ = nullptr;
+    QString currentFile_;
+    std::string runScript_;  // the bytes the last run was given
+    qint64 runLines_ = 0;
+    bool runHadError_ = false;
+    int lastErrorLine_ = 0;
     bool closeWhenStopped_ = false;
     int closeResult_ = Rejected;
 };

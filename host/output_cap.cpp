@@ -27,14 +27,14 @@ int OutputCap::ShownLines() const {
     return document.blockCount() - (hidden_ > 0 ? 1 : 0) - (EndsWithEmptyBlock(document) ? 1 : 0);
 }
 
-void OutputCap::Append(const QString& text) {
+void OutputCap::Append(const QString& text, const QTextCharFormat& format) {
     QScrollBar* const scroll = box_->verticalScrollBar();
     const bool following = scroll->value() == scroll->maximum();
     const int topLine = scroll->value();  // without wrapping, one step is one line
 
     QTextCursor end(box_->document());
     end.movePosition(QTextCursor::End);
-    end.insertText(text);
+    end.insertText(text, format);  // never the format of the text before
 
     const int drop = LinesToDrop();
     if (drop > 0) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QTextCharFormat>
 #include <QtGlobal>
 
 class QPlainTextEdit;
@@ -24,7 +25,8 @@ public:
 
     // Adds `text` at the end. The view follows the end unless the user has
     // scrolled back to read; then it stays on the lines being read.
-    void Append(const QString& text);
+    // Appended in `format` (the default format when none is given).
+    void Append(const QString& text, const QTextCharFormat& format = {});
     void Clear();
 
     // Lines that have left the box since it was last cleared.

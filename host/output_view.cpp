@@ -2,7 +2,6 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <QTextBlock>
 
 #include "workbench_colours.h"
@@ -43,22 +42,7 @@ void OutputView::BeginRun() {
     viewport()->update();
 }
 
-void OutputView::Append(const QString& text, const QTextCharFormat& format) {
-    // Follow the output while the view is at its end; leave it alone when the
-    // user has scrolled back to read.
-    QScrollBar* scroll = verticalScrollBar();
-    const bool following = scroll->value() == scroll->maximum();
-    QTextCursor end(document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(text, format);
-    if (following) {
-        scroll->setValue(scroll->maximum());
-    }
-}
-
-void OutputView::AppendText(const QString& text) { Append(text, QTextCharFormat()); }
-
-void OutputView::AppendError(const QString& text, ScriptPlace place) {
+void OutputView::MarkErrorAtEnd(ScriptPlace place) {
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
     QTextBlock block = end.block();
@@ -68,9 +52,12 @@ void OutputView::AppendError(const QString& text, ScriptPlace place) {
         block.setUserData(errors);
     }
     errors->entries.append({end.positionInBlock(), place});
+}
+
+QTextCharFormat OutputView::ErrorFormat() const {
     QTextCharFormat format;
     format.setForeground(ErrorColour(palette()));
-    Append(text, format);
+    return format;
 }
 
 std::optional<ScriptPlace> OutputView::ErrorAt(int position) const {

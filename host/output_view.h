@@ -18,9 +18,10 @@ public:
 
     // Marks where the next run's output begins.
     void BeginRun();
-    void AppendText(const QString& text);
-    // An error line, with the place in the script that it is about.
-    void AppendError(const QString& text, ScriptPlace place);
+    // Notes that an error line about `place` starts at the end of the text;
+    // it is then appended in ErrorFormat().
+    void MarkErrorAtEnd(ScriptPlace place);
+    QTextCharFormat ErrorFormat() const;
 
     // The error whose line holds document position `position`, if any.
     std::optional<ScriptPlace> ErrorAt(int position) const;
@@ -40,7 +41,5 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    void Append(const QString& text, const QTextCharFormat& format);
-
     QList<QTextCursor> runStarts_;
 };

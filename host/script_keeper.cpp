@@ -40,7 +40,16 @@ void ScriptKeeper::Restore() {
     unsaved_ = false;
 }
 
+void ScriptKeeper::SetKeeping(bool on) {
+    keeping_ = on;
+    unsaved_ = false;
+    saveTimer_.stop();
+}
+
 void ScriptKeeper::NoteChange() {
+    if (!keeping_) {
+        return;
+    }
     unsaved_ = true;
     saveTimer_.start();
 }

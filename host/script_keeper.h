@@ -29,6 +29,10 @@ public:
     // Writes the box's text now if it has changed since it was last written.
     void SaveNow();
 
+    // Off while the box holds a named file, which is saved to its own file:
+    // changes are then not kept, and the kept script stays as it was.
+    void SetKeeping(bool on);
+
 private:
     void NoteChange();
 
@@ -37,5 +41,6 @@ private:
     const std::function<void(const QString&)> report_;
     QTimer saveTimer_;
     bool unsaved_ = false;
+    bool keeping_ = true;
     bool saveFailing_ = false;  // reported once until a save works again
 };

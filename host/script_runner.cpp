@@ -35,6 +35,7 @@ ScriptRunner::~ScriptRunner() {
         worker_.join();
     }
     fennimarch::SetOutputSink(nullptr, nullptr);
+    fennimarch::SetErrorObserver(nullptr, nullptr);
 }
 
 void ScriptRunner::Start(std::string script) {
@@ -44,8 +45,10 @@ void ScriptRunner::Start(std::string script) {
     running_ = true;
     engineReturned_ = false;
     fennimarch::SetOutputSink(&ScriptRunner::ReceiveOutput, this);
+    fennimarch::SetErrorObserver(&ScriptRunner::ReceiveErrorPosition, this);
+    errorPending_ = false;
     worker_ = std::thread([this, script = std::move(script)] {
-        fennimarch::RunScript(script);
+        lastResult_ = fennimarch::RunScript(script);
         engineReturned_ = true;
         QMetaObject::invokeMethod(this, &ScriptRunner::FinishRun, Qt::QueuedConnection);
     });
@@ -63,19 +66,30 @@ void ScriptRunner::DiscardWaitingOutput() {
     {
         std::lock_guard lock(queueMutex_);
         waitingBytes_.clear();
+        waitingErrors_.clear();
     }
     queueHasRoom_.notify_one();
     decoder_ = OutputDecoder();
 }
 
+void ScriptRunner::ReceiveErrorPosition(void* context, const fennimarch::ErrorPosition& position) {
+    auto* runner = static_cast<ScriptRunner*>(context);
+    runner->errorPending_ = true;
+    runner->pendingError_ = position;
+}
+
 void ScriptRunner::ReceiveOutput(void* context, const char* text, std::size_t length) {
     auto* runner = static_cast<ScriptRunner*>(context);
+    const bool isError = std::exchange(runner->errorPending_, false);
     std::unique_lock lock(runner->queueMutex_);
     runner->queueHasRoom_.wait(lock, [runner] {
         return runner->abandoned_ || runner->waitingBytes_.size() < kQueueBytes;
     });
     if (runner->abandoned_) {
         return;
+    }
+    if (isError) {
+        runner->waitingErrors_.push_back({runner->waitingBytes_.size(), length, runner->pendingError_});
     }
     runner->waitingBytes_.append(text, length);
     if (!runner->takeScheduled_) {
@@ -87,13 +101,29 @@ void ScriptRunner::ReceiveOutput(void* context, const char* text, std::size_t le
 
 void ScriptRunner::TakeWaitingOutput() {
     std::string bytes;
+    std::vector<ErrorMark> errors;
     {
         std::lock_guard lock(queueMutex_);
         bytes.swap(waitingBytes_);
+        errors.swap(waitingErrors_);
         takeScheduled_ = false;
     }
     queueHasRoom_.notify_one();
-    const QString text = decoder_.Decode(bytes);
+    std::size_t delivered = 0;
+    for (const ErrorMark& error : errors) {
+        Deliver(bytes, delivered, error.offset);
+        const QString text = decoder_.Decode(std::string_view(bytes).substr(error.offset, error.length));
+        emit ErrorArrived(text, error.position);
+        delivered = error.offset + error.length;
+    }
+    Deliver(bytes, delivered, bytes.size());
+}
+
+void ScriptRunner::Deliver(const std::string& bytes, std::size_t from, std::size_t to) {
+    if (from >= to) {
+        return;
+    }
+    const QString text = decoder_.Decode(std::string_view(bytes).substr(from, to - from));
     if (!text.isEmpty()) {
         emit OutputArrived(text);
     }

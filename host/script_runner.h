@@ -11,7 +11,9 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "fennimarch.h"
 #include "output_decoder.h"
 
 class ScriptRunner : public QObject {
@@ -41,15 +43,23 @@ public:
     // delivered yet; what the run prints afterwards is delivered as usual.
     void DiscardWaitingOutput();
 
+    // How the last finished run ended.
+    fennimarch::RunResult LastResult() const { return lastResult_; }
+
 signals:
     // Decoded output, in order, in pieces of at most about kQueueBytes.
     void OutputArrived(const QString& text);
+    // One error line, in order with the rest of the output, and where in the
+    // script its quoted token is.
+    void ErrorArrived(const QString& text, fennimarch::ErrorPosition position);
     // The run has ended and all its output has been delivered.
     void RunFinished();
 
 private:
     // Called by the engine on the worker thread.
     static void ReceiveOutput(void* context, const char* text, std::size_t length);
+    static void ReceiveErrorPosition(void* context, const fennimarch::ErrorPosition& position);
+    void Deliver(const std::string& bytes, std::size_t from, std::size_t to);
     void TakeWaitingOutput();
     void FinishRun();
 
@@ -67,6 +77,18 @@ private:
     std::mutex queueMutex_;
     std::condition_variable queueHasRoom_;
     std::string waitingBytes_;   // guarded by queueMutex_
+    // Where error lines start in waitingBytes_, and how long they are.
+    struct ErrorMark {
+        std::size_t offset;
+        std::size_t length;
+        fennimarch::ErrorPosition position;
+    };
+    std::vector<ErrorMark> waitingErrors_;  // guarded by queueMutex_
+    // Worker only: the position the engine gave for the error line it is
+    // about to hand over.
+    bool errorPending_ = false;
+    fennimarch::ErrorPosition pendingError_{};
+    fennimarch::RunResult lastResult_ = fennimarch::RunResult::Accepted;
     bool takeScheduled_ = false; // guarded by queueMutex_
     bool abandoned_ = false;     // guarded by queueMutex_: drop output, never wait
 

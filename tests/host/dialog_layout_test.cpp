@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "brindlecombe_dlg.h"
+#include "status_line.h"
 #include "dialog_font.h"
 #include "dialog_layout.h"
 #include "dialog_template.h"
@@ -93,7 +94,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const DialogBaseUnits base = BaseUnitsOf(dialog.fontMetrics());
 
-        QCOMPARE(dialog.size(), DialogUnitsToPixels(dialog_template::kDialog, base));
+        // The status line is added below the template's area.
+        const QSize area = DialogUnitsToPixels(dialog_template::kDialog, base);
+        QCOMPARE(dialog.size(), area + QSize(0, dialog.Status->height()));
+        QCOMPARE(dialog.Status->geometry().top(), area.height());
         QCOMPARE(dialog.minimumSize(), dialog.size());
         QVERIFY(dialog.maximumSize().width() > dialog.size().width());
         const std::pair<QWidget*, QRect> controls[] = {
@@ -106,7 +110,7 @@ private slots:
             QCOMPARE(control->geometry(), DialogUnitsToPixels(units, base));
         }
         if (dialog.font().family() == u"AR PL UMing CN"_s && dialog.fontMetrics().fontDpi() == 96) {
-            QCOMPARE(dialog.size(), QSize(572, 437));
+            QCOMPARE(area, QSize(572, 437));
             QCOMPARE(dialog.ScriptText->geometry(), QRect(0, 0, 572, 224));
             QCOMPARE(dialog.RunButton->geometry(), QRect(512, 228, 60, 32));
         }
