@@ -37,6 +37,7 @@ void OutputView::BeginRun() {
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
     if (end.position() != 0) {
+        end.setKeepPositionOnInsert(true);  // the run's text goes in after it
         runStarts_ << end;
     }
     viewport()->update();
