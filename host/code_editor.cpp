@@ -83,6 +83,16 @@ void CodeEditor::resizeEvent(QResizeEvent* event) {
     gutter_->setGeometry(QRect(contents.left(), contents.top(), GutterWidth(), contents.height()));
 }
 
+void CodeEditor::changeEvent(QEvent* event) {
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        // Zooming changes the digits' width.
+        UpdateGutterWidth();
+        const QRect contents = contentsRect();
+        gutter_->setGeometry(QRect(contents.left(), contents.top(), GutterWidth(), contents.height()));
+    }
+}
+
 void CodeEditor::PaintGutter(QPaintEvent* event) {
     QPainter painter(gutter_);
     const QPalette& colours = palette();

@@ -64,7 +64,7 @@ private slots:
         if (!QFontDatabase::families().contains(u"DejaVu Sans Mono"_s)) {
             QSKIP("DejaVu Sans Mono is not installed");
         }
-        for (const QPlainTextEdit* box : {dialog_->ScriptText, dialog_->OutputText}) {
+        for (const QPlainTextEdit* box : std::initializer_list<const QPlainTextEdit*>{dialog_->ScriptText, dialog_->OutputText}) {
             QCOMPARE(box->font().families().first(), u"DejaVu Sans Mono"_s);
             QCOMPARE(box->font().families().value(1), dialog_->font().family());
             QCOMPARE(QFontInfo(box->font()).family(), u"DejaVu Sans Mono"_s);
