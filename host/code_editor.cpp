@@ -3,8 +3,8 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QTextBlock>
-#include <QUrl>
 
+#include "file_drop.h"
 #include "workbench_colours.h"
 
 // The strip left of the text that shows the line numbers.
@@ -26,19 +26,6 @@ namespace {
 
 constexpr int kGutterPadding = 4;
 constexpr int kMarkerWidth = 4;
-
-QStringList LocalFiles(const QMimeData* source) {
-    QStringList paths;
-    if (source == nullptr || !source->hasUrls()) {
-        return paths;
-    }
-    for (const QUrl& url : source->urls()) {
-        if (url.isLocalFile()) {
-            paths << url.toLocalFile();
-        }
-    }
-    return paths;
-}
 
 }  // namespace
 
@@ -159,11 +146,11 @@ int CodeEditor::CursorLine() const { return textCursor().blockNumber() + 1; }
 int CodeEditor::CursorColumn() const { return textCursor().positionInBlock() + 1; }
 
 bool CodeEditor::canInsertFromMimeData(const QMimeData* source) const {
-    return !LocalFiles(source).isEmpty() || QPlainTextEdit::canInsertFromMimeData(source);
+    return !LocalFilesOf(source).isEmpty() || QPlainTextEdit::canInsertFromMimeData(source);
 }
 
 void CodeEditor::insertFromMimeData(const QMimeData* source) {
-    const QStringList files = LocalFiles(source);
+    const QStringList files = LocalFilesOf(source);
     if (!files.isEmpty()) {
         emit FilesDropped(files);
         return;

@@ -7,11 +7,9 @@
 #include <QUrl>
 #include <QWidget>
 
-namespace {
-
-QStringList LocalFiles(const QMimeData* data) {
+QStringList LocalFilesOf(const QMimeData* data) {
     QStringList paths;
-    if (data != nullptr) {
+    if (data != nullptr && data->hasUrls()) {
         for (const QUrl& url : data->urls()) {
             if (url.isLocalFile()) {
                 paths << url.toLocalFile();
@@ -20,6 +18,8 @@ QStringList LocalFiles(const QMimeData* data) {
     }
     return paths;
 }
+
+namespace {
 
 class FileDropFilter : public QObject {
 public:
@@ -30,13 +30,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
             auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (!LocalFiles(drag->mimeData()).isEmpty()) {
+            if (!LocalFilesOf(drag->mimeData()).isEmpty()) {
                 drag->acceptProposedAction();
                 return true;
             }
         } else if (event->type() == QEvent::Drop) {
             auto* drop = static_cast<QDropEvent*>(event);
-            const QStringList files = LocalFiles(drop->mimeData());
+            const QStringList files = LocalFilesOf(drop->mimeData());
             if (!files.isEmpty()) {
                 drop->acceptProposedAction();
                 open_(files);
