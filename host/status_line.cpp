@@ -24,6 +24,7 @@ QString Outcome(const RunSummary& summary) {
         case RunResult::StackOverflow: return QStringLiteral("Stack limit reached");
         case RunResult::Stopped: return QStringLiteral("Stopped");
         case RunResult::OutOfMemory: return QStringLiteral("Out of memory");
+        case RunResult::Refused: return QStringLiteral("Not run: the engine was busy");
     }
     return QString();
 }
