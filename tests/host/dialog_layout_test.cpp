@@ -154,7 +154,9 @@ private slots:
             templateSize = dialog.size();
             const DialogBaseUnits base = BaseUnitsOf(dialog.fontMetrics());
             dialog.resize(templateSize + QSize(150, 91));
-            const DialogLayout layout = LayOutDialog(dialog.size(), base);
+            // The template's area is the window above the status line.
+            const DialogLayout layout = LayOutDialog(dialog.size() - QSize(0, dialog.Status->height()), base);
+            QCOMPARE(dialog.Status->geometry().bottom(), dialog.height() - 1);
             QCOMPARE(dialog.ScriptText->geometry(), layout.scriptBox);
             QCOMPARE(dialog.OutputText->geometry(), layout.outputBox);
             QCOMPARE(dialog.RunButton->geometry(), layout.runButton);
