@@ -134,6 +134,7 @@ void CBrindlecombeDlg::PlaceControls() {
     OutputText->setGeometry(layout.outputBox);
     RunButton->setGeometry(layout.runButton);
     CleanButton->setGeometry(layout.cleanButton);
+    PlaceFindBar();
 }
 
 void CBrindlecombeDlg::showEvent(QShowEvent* event) {

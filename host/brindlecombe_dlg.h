@@ -100,6 +100,7 @@ private:
     void InstallCommands();
     void ShowContextMenu(QPlainTextEdit* box, const QPoint& at);
     void OpenFind(bool goToLine);
+    void PlaceFindBar();
     QPlainTextEdit* FocusedBox() const;
     void UpdateTitle();
     void UpdateRecentMenu();

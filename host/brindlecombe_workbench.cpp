@@ -98,7 +98,11 @@ void CBrindlecombeDlg::UpdateRecentMenu() {
     const QStringList files = RecentFiles(settings_);
     for (const QString& path : files) {
         QAction* open = recentMenu_->addAction(QFileInfo(path).fileName() + u"  \u2014  "_s + path);
-        connect(open, &QAction::triggered, this, [this, path] { OpenFile(path); });
+        connect(open, &QAction::triggered, this, [this, path] {
+            if (!OpenFile(path) && !QFileInfo::exists(path)) {
+                ForgetRecentFile(settings_, path);
+            }
+        });
     }
     recentMenu_->setEnabled(!files.isEmpty());
 }
@@ -110,21 +114,26 @@ QPlainTextEdit* CBrindlecombeDlg::FocusedBox() const {
     return ScriptText->hasFocus() ? static_cast<QPlainTextEdit*>(ScriptText) : nullptr;
 }
 
+void CBrindlecombeDlg::PlaceFindBar() {
+    // Over the bottom of the box it searches, across its width.
+    const QPlainTextEdit* box = Find->Target() != nullptr ? Find->Target() : ScriptText;
+    const QRect area = box->geometry();
+    const int height = Find->sizeHint().height();
+    Find->setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
+    Find->raise();
+}
+
 void CBrindlecombeDlg::OpenFind(bool goToLine) {
     QPlainTextEdit* box = goToLine ? ScriptText : FocusedBox();
     if (box == nullptr) {
         box = ScriptText;
     }
-    // Over the bottom of the box it searches, across its width.
-    const QRect area = box->geometry();
-    const int height = Find->sizeHint().height();
-    Find->setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
-    Find->raise();
     if (goToLine) {
         Find->OpenGoToLine(ScriptText);
     } else {
         Find->OpenFind(box);
     }
+    PlaceFindBar();
 }
 
 void CBrindlecombeDlg::OnOutputArrived(const QString& text) {
@@ -161,7 +170,15 @@ void CBrindlecombeDlg::Restart() {
     Status->ShowMessage(u"Engine restarted: no variables, temporaries numbered from 1, functions registered afresh"_s);
 }
 
-void CBrindlecombeDlg::ShowShortcuts() { overlay_->ShowFor(commands_); }
+void CBrindlecombeDlg::ShowShortcuts() {
+    overlay_->ShowFor(commands_, {
+                                     {u"Ctrl++, Ctrl+\u2212, Ctrl+0"_s, u"Zoom in, out, back (also Ctrl+wheel)"_s},
+                                     {u"Tab, Shift+Tab"_s, u"Indent, outdent the script's lines"_s},
+                                     {u"Ctrl+Tab"_s, u"Next control"_s},
+                                     {u"Double-click"_s, u"On an error line: go to its script line"_s},
+                                     {u"Esc"_s, u"Close the window (the unnamed script is kept)"_s},
+                                 });
+}
 
 bool CBrindlecombeDlg::OpenFile(const QString& path) {
     const ScriptFileRead read = ReadScriptFile(path);

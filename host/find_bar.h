@@ -32,6 +32,8 @@ public:
     void Close();
 
     bool IsGoToLine() const { return goToLine_; }
+    // The box the bar works on.
+    QPlainTextEdit* Target() const { return box_; }
     QLineEdit* Input() const { return input_; }
     QString Note() const;
 

@@ -29,16 +29,23 @@ ShortcutOverlay::ShortcutOverlay(QWidget* parent) : QWidget(parent), table_(new 
     hide();
 }
 
-void ShortcutOverlay::ShowFor(const QList<QAction*>& actions) {
+void ShortcutOverlay::ShowFor(const QList<QAction*>& actions, const QList<KeyRow>& more) {
     QString rows;
-    for (const QAction* action : actions) {
-        if (action->shortcuts().isEmpty()) {
-            continue;
-        }
+    auto row = [&rows](const QString& keys, const QString& meaning) {
         rows += QStringLiteral("<tr><td align=right><b>%1</b>&nbsp;&nbsp;</td><td>%2</td></tr>")
-                    .arg(ShortcutText(action).toHtmlEscaped(), action->text().remove(QLatin1Char('&')).toHtmlEscaped());
+                    .arg(keys.toHtmlEscaped(), meaning.toHtmlEscaped());
+    };
+    for (const QAction* action : actions) {
+        if (!action->shortcuts().isEmpty()) {
+            row(ShortcutText(action), action->text().remove(QLatin1Char('&')));
+        }
     }
-    table_->setText(QStringLiteral("<p><b>Keys</b></p><table cellspacing=2>%1</table><p>Any key closes this.</p>").arg(rows));
+    for (const KeyRow& extra : more) {
+        row(extra.keys, extra.meaning);
+    }
+    table_->setText(
+        QStringLiteral("<p><b>Keys</b></p><table align=center cellspacing=2>%1</table><p>Any key closes this.</p>")
+            .arg(rows));
     focusBefore_ = QApplication::focusWidget();
     setGeometry(parentWidget()->rect());
     raise();
@@ -50,7 +57,7 @@ QString ShortcutOverlay::Text() const { return table_->text(); }
 
 void ShortcutOverlay::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 200));
+    painter.fillRect(rect(), QColor(0x20, 0x20, 0x20, 240));
 }
 
 void ShortcutOverlay::Dismiss() {

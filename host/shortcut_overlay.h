@@ -15,9 +15,13 @@ class ShortcutOverlay : public QWidget {
 public:
     explicit ShortcutOverlay(QWidget* parent);
 
-    // Shows the commands of `actions` (their texts and shortcuts) over the
-    // whole of the parent.
-    void ShowFor(const QList<QAction*>& actions);
+    struct KeyRow {
+        QString keys;
+        QString meaning;
+    };
+    // Shows the commands of `actions` (their texts and shortcuts), then
+    // `more` (keys that are no command of their own), over the whole parent.
+    void ShowFor(const QList<QAction*>& actions, const QList<KeyRow>& more = {});
     QString Text() const;
 
 protected:
