@@ -21,7 +21,6 @@ bool ResetEngine() {
     Engine.tempCounter = 1;
     Engine.memory.used = table.temporaries.tagBytes.committed() + table.temporaries.payloadBytes.committed();
     Engine.funcList.clear();
-    Engine.passRecordings.Clear();
     ScannerState& scanner = Engine.scanner;
     scanner.chars.reset();
     scanner.length = scanner.position = scanner.tokenStart = scanner.tokenLength = 0;

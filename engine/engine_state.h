@@ -11,7 +11,6 @@
 
 #include "builtins.h"
 #include "fennimarch.h"
-#include "loop_replay.h"
 #include "memory_account.h"
 #include "parser.h"
 #include "scanner.h"
@@ -45,7 +44,6 @@ struct EngineState {
     std::int32_t tempCounter = 1;
     ScannerState scanner;
     ParserState parser;
-    PassRecordings passRecordings;
     OutputPath output;
     MemoryAccount memory;
     std::atomic<bool> stopRequested{false};
@@ -79,5 +77,12 @@ private:
 
 // Marks the run to end and reports why, once per run.
 void RaiseRunEnd(RunEnd why);
+
+// Whether the run goes on: false once it is to end, or when a stop has been
+// requested (which then marks it to end).
+inline bool RunGoesOn() {
+    if (Engine.stopRequested.load(std::memory_order_relaxed)) RaiseRunEnd(RunEnd::Stopped);
+    return Engine.runEnd == RunEnd::None;
+}
 
 }  // namespace fennimarch

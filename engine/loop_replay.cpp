@@ -1,75 +1,181 @@
-// The registry of recorded loop passes of the current run.
+// Recording loop passes during a parse, and replaying them event by event.
 #include "loop_replay.h"
+
+#include <algorithm>
 
 #include "engine_state.h"
 #include "memory_account.h"
-#include "parser.h"
-#include "parser_tables.h"
-#include "rule_actions.h"
 
 namespace fennimarch {
+namespace {
 
-PassRecording* PassRecordings::Start(std::uint32_t position, int state) {
-    ChargeMemory(sizeof(PassRecording) + 64);
-    auto recording = std::make_unique<PassRecording>();
-    recording->position = position;
-    recording->state = static_cast<std::int16_t>(state);
-    PassRecording* started = recording.get();
-    byKey[Key(position, state)] = std::move(recording);
-    std::uint32_t bit = Bit(position);
-    maybe[bit >> 6] |= std::uint64_t{1} << (bit & 63);
-    return started;
+// What a record's registry entry costs besides the record: the map's node.
+constexpr std::size_t kEntryBytes = sizeof(PassRecording) + 64;
+
+std::size_t HeldBytes(const PassRecording& recording) {
+    return recording.events.capacity() * sizeof(ParseEvent) + recording.lexemes.capacity() * sizeof(Lexeme);
 }
 
-bool ReplayEvents(const PassRecording& recording, std::int16_t* states, SemanticValue* values, int& top, int& state,
-                  std::int32_t& lookahead) {
+}  // namespace
+
+PassRecording* PassRecordings::Start(std::uint32_t position, int state, std::size_t& charged) {
+    const std::uint64_t key = Key(position, state);
+    if (byKey_.count(key) != 0 || !ChargeReplay(kEntryBytes)) return nullptr;
+    charged += kEntryBytes;
+    auto& slot = byKey_[key];
+    slot = std::make_unique<PassRecording>();
+    slot->position = position;
+    slot->state = static_cast<std::int16_t>(state);
+    std::uint32_t bit = Bit(position);
+    maybe_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+    return slot.get();
+}
+
+void PassRecordings::Clear() {
+    byKey_.clear();
+    for (auto& word : maybe_) word = 0;
+}
+
+LoopReplay::~LoopReplay() { CreditReplay(charged_); }
+
+// Only between statements, where no record is running or being made.
+void LoopReplay::LetRecordsGo() {
+    records_.Clear();
+    recorder_ = nullptr;
+    CreditReplay(charged_);
+    charged_ = 0;
+}
+
+template <class T>
+bool LoopReplay::Append(std::vector<T>& items, const T& item) {
+    if (items.size() == items.capacity()) {
+        const std::size_t larger = std::max<std::size_t>(16, items.capacity() * 2);
+        const std::size_t bytes = (larger - items.capacity()) * sizeof(T);
+        if (!ChargeReplay(bytes)) {
+            // No room under the ceiling: the record stays the prefix it is.
+            recorder_ = nullptr;
+            return false;
+        }
+        charged_ += bytes;
+        items.reserve(larger);
+    }
+    items.push_back(item);
+    return true;
+}
+
+void LoopReplay::Record(const ParseStacks& stacks, ParseEvent event) {
+    if (!Append(recorder_->events, event)) return;
+    recorder_->maxDepth = std::max(recorder_->maxDepth, stacks.top + 1 - recordStart_);
+}
+
+void LoopReplay::RecordRead(const ParseStacks& stacks, const Lexeme& lexeme) {
+    // A token without its event is never read back: the record ends first.
+    if (Append(recorder_->lexemes, lexeme)) Record(stacks, {ParseEvent::Read, 0, 0, false});
+}
+
+void LoopReplay::StartRecording(const ParseStacks& stacks, const Lexeme& lexeme) {
+    recorder_ = records_.Start(readAt_, stacks.states[stacks.top], charged_);
+    if (recorder_ == nullptr) return;
+    recordStart_ = stacks.top;
+    recordedWhile_ = stacks.top + 1;
+    RecordRead(stacks, lexeme);
+}
+
+void LoopReplay::RecordReduction(const ParseStacks& stacks, int rule, const Reduction& reduction) {
+    // The recorded loop's own end: its WHILE was the entry just above the
+    // stack top the reduction exposed.
+    const bool closesLoop = static_cast<Rule>(rule) == Rule::WhileStatement && stacks.top + 1 == recordedWhile_;
+    PassRecording* recording = recorder_;
+    Record(stacks, {ParseEvent::Reduce, static_cast<std::uint8_t>(rule), static_cast<std::uint8_t>(reduction.next), closesLoop});
+    if (recorder_ == nullptr) return;
+    if (closesLoop) recording->complete = true;
+    // An inner loop that moves the scanner back ends the record: what
+    // follows depends on the data.
+    if (closesLoop || reduction.repeated || reduction.how == Reduction::RunEnded) recorder_ = nullptr;
+}
+
+LoopReplay::Takeover LoopReplay::Replay(ParseStacks& stacks, int& state, std::int32_t& lookahead) {
+    // The script's own values have grown into the room the records hold.
+    if (ReplayOverCeiling()) LetRecordsGo();
+    PassRecording* replay = records_.Find(readAt_, state);
+    if (replay == nullptr) return Declined;
+    foundRecord_ = true;
+    // A record that holds not even its first token would make no progress.
+    if (replay->events.empty() && replay->compiled != PassRecording::Compiled::Yes) return Declined;
+    // A replayed pass pushes up to maxDepth entries without the driver's
+    // check for room, so it runs only where the stacks need not grow.
+    if (stacks.Room() - 1 <= replay->maxDepth) return Declined;
+    // Run the recorded pass, pass after pass while the loop repeats, until it
+    // ends or the record does: as the program of its actions when it has
+    // one, else event by event.
+    if (replay->compiled == PassRecording::Compiled::NotYet) {
+        replay->compiled = PassRecording::Compiled::No;
+        if (CompilePass(*replay, replay->program)) {
+            const std::size_t bytes = replay->program.Bytes();
+            if (ChargeReplay(bytes)) {
+                charged_ += bytes;
+                replay->compiled = PassRecording::Compiled::Yes;
+                // The program replaces the events for good.
+                const std::size_t held = HeldBytes(*replay);
+                std::vector<ParseEvent>().swap(replay->events);
+                std::vector<Lexeme>().swap(replay->lexemes);
+                CreditReplay(held);
+                charged_ -= held;
+            } else {
+                replay->program = PassProgram();
+            }
+        }
+    }
+    if (replay->compiled == PassRecording::Compiled::Yes) {
+        if (!RunPassProgram(*replay, stacks, state)) return RunEnded;
+        lookahead = kNoLookahead;
+        return TookOver;
+    }
+    return ReplayEvents(*replay, stacks, state, lookahead) ? TookOver : RunEnded;
+}
+
+bool ReplayEvents(const PassRecording& recording, ParseStacks& stacks, int& state, std::int32_t& lookahead) {
     const ParseEvent* events = recording.events.data();
     const std::size_t count = recording.events.size();
-    for (std::size_t next = 0; next < count;) {
+    SemanticValue result{};
+    for (std::size_t next = 0, read = 0; next < count;) {
         const ParseEvent& event = events[next++];
         switch (event.kind) {
             case ParseEvent::Read:
-                if (Engine.stopRequested.load(std::memory_order_relaxed)) RaiseRunEnd(RunEnd::Stopped);
-                if (Engine.runEnd != RunEnd::None) return false;
-                ApplyLexeme(event.lexeme);
-                lookahead = event.lexeme.code;
+                if (!RunGoesOn()) return false;
+                ApplyLexeme(recording.lexemes[read]);
+                lookahead = recording.lexemes[read++].code;
                 break;
             case ParseEvent::Shift:
                 if (lookahead != END_OF_INPUT) lookahead = kNoLookahead;
-                values[top + 1] = TokenValue();
+                stacks.values[stacks.top + 1] = TokenValue();
                 state = event.state;
-                states[++top] = static_cast<std::int16_t>(state);
+                stacks.states[++stacks.top] = static_cast<std::int16_t>(state);
                 break;
             case ParseEvent::Reduce: {
-                const int length = tables::RuleLength[event.rule];
-                SemanticValue result = length > 0 ? values[top + 1 - length] : SemanticValue{};
-                const bool repeatLoop = tables::RuleHasAction[event.rule] && RuleAction(event.rule, values + top, result);
-                top -= length;
-                if (Engine.runEnd != RunEnd::None) return false;
-                const int exposed = states[top];
-                if (repeatLoop && exposed != tables::kWhileBodyState) {
-                    // The loop repeats from the state that read its WHILE.
-                    state = exposed;
-                    if (event.closesLoop && state == recording.state && Engine.scanner.position == recording.position) {
-                        next = 0;
-                        continue;
-                    }
-                    return true;
+                const Reduction reduction = Reduce(event.rule, stacks, result);
+                switch (reduction.how) {
+                    case Reduction::RunEnded: return false;
+                    case Reduction::Resume:
+                        // The loop repeats from the state that read its WHILE.
+                        state = stacks.states[stacks.top];
+                        if (event.closesLoop && state == recording.state && ScanPosition() == recording.position) {
+                            next = 0;
+                            read = 0;
+                            continue;
+                        }
+                        return true;
+                    case Reduction::Enter:
+                        state = event.state;
+                        stacks.states[++stacks.top] = static_cast<std::int16_t>(state);
+                        if (reduction.repeated) return true;
+                        break;
                 }
-                values[top + 1] = result;
-                state = event.state;
-                states[++top] = static_cast<std::int16_t>(state);
-                if (repeatLoop) return true;
                 break;
             }
         }
     }
     return true;
-}
-
-void PassRecordings::Clear() {
-    byKey.clear();
-    for (auto& word : maybe) word = 0;
 }
 
 }  // namespace fennimarch

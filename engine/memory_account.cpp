@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine_state.h"
 #include "fennimarch.h"
@@ -34,17 +35,37 @@ std::size_t EffectiveLimit() {
     return Engine.memory.limit != 0 ? Engine.memory.limit : kDefault;
 }
 
+// Whether `bytes` more beside `held` stay within the ceiling.
+bool Fits(std::size_t held, std::size_t bytes) {
+    const std::size_t limit = EffectiveLimit();
+    return bytes <= limit && held <= limit - bytes;
+}
+
 }  // namespace
 
 bool ChargeMemory(std::size_t bytes) {
-    MemoryAccount& account = Engine.memory;
-    const std::size_t limit = EffectiveLimit();
-    if (bytes <= limit && account.used <= limit - bytes) {
-        account.used += bytes;
+    if (Fits(Engine.memory.used, bytes)) {
+        Engine.memory.used += bytes;
         return true;
     }
     RaiseRunEnd(RunEnd::OutOfMemory);
     return false;
+}
+
+void CreditMemory(std::size_t bytes) { Engine.memory.used -= std::min(bytes, Engine.memory.used); }
+
+bool ChargeReplay(std::size_t bytes) {
+    MemoryAccount& account = Engine.memory;
+    if (account.replay > SIZE_MAX - account.used || !Fits(account.used + account.replay, bytes)) return false;
+    account.replay += bytes;
+    return true;
+}
+
+void CreditReplay(std::size_t bytes) { Engine.memory.replay -= std::min(bytes, Engine.memory.replay); }
+
+bool ReplayOverCeiling() {
+    const MemoryAccount& account = Engine.memory;
+    return account.replay != 0 && account.used + account.replay > EffectiveLimit();
 }
 
 bool SetMemoryLimit(std::size_t bytes) {

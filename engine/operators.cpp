@@ -1,6 +1,5 @@
 #include "operators.h"
 
-#include "engine_state.h"
 #include "memory_account.h"
 #include "output.h"
 
@@ -28,7 +27,7 @@ Value Concatenate(const Value& left, const Value& right) {
     if (!ChargeMemory(leftText.size() + tail.size())) return Value::FromNumber(0.0f);
     std::size_t growth = 0;
     Text joined = leftText.Append(tail, growth);
-    Engine.memory.used -= leftText.size() + tail.size();
+    CreditMemory(leftText.size() + tail.size());
     ChargeMemory(growth);
     return Value::FromText(std::move(joined));
 }

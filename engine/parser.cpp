@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <string>
 
+#include "automaton.h"
 #include "engine_state.h"
 #include "loop_replay.h"
-#include "memory_account.h"
 #include "output.h"
 #include "parser_tables.h"
 #include "rule_actions.h"
@@ -18,81 +17,17 @@ namespace {
 
 using namespace tables;
 
-constexpr int kInitialStackSize = 200;
-constexpr int kMaxStackSize = 10000;
-
 // Expects a local `trace`, fixed for the whole parse.
 #define TRACE(...)                                     \
     do {                                               \
         if (trace) std::fprintf(stderr, __VA_ARGS__);  \
     } while (0)
 
-// The state and value stacks, side by side, starting in storage of the call.
-struct Stacks {
-    std::int16_t initialStates[kInitialStackSize];
-    SemanticValue initialValues[kInitialStackSize];
-    std::unique_ptr<std::int16_t[]> grownStates;
-    std::unique_ptr<SemanticValue[]> grownValues;
-    std::int16_t* states = initialStates;
-    SemanticValue* values = initialValues;
-    int capacity = kInitialStackSize;
-    int top = -1;  // index of the top entry
-
-    bool Grow() {
-        if (capacity >= kMaxStackSize) return false;
-        int larger = std::min(capacity * 2, kMaxStackSize);
-        auto newStates = std::make_unique<std::int16_t[]>(static_cast<std::size_t>(larger));
-        auto newValues = std::make_unique<SemanticValue[]>(static_cast<std::size_t>(larger));
-        std::copy(states, states + top + 1, newStates.get());
-        std::copy(values, values + top + 1, newValues.get());
-        grownStates = std::move(newStates);
-        grownValues = std::move(newValues);
-        states = grownStates.get();
-        values = grownValues.get();
-        capacity = larger;
-        return true;
-    }
-
-    void TraceStates(bool trace, const char* title) const {
-        if (!trace) return;
-        std::fputs(title, stderr);
-        for (int i = 0; i <= top; ++i) std::fprintf(stderr, " %d", states[i]);
-        std::fputs("\n", stderr);
-    }
-};
-
-// The states in which a statement, and so a WHILE, can begin.
-bool CanStartStatement(int state) { return state == 1 || state == 29 || state == 63 || state == 67 || state == 70; }
-
-int Translate(std::int32_t code) { return code > kMaxToken ? kUnknownSymbol : TokenTranslation[code]; }
-
-// The packed action of `state` for `symbol`, or 0 when none matches.
-int PackedAction(int base, int symbol) {
-    int i = base + symbol;
-    if (i < 0 || i > kLastPacked || PackedCheck[i] != symbol) return 0;
-    return PackedNext[i];
-}
-
-// The packed actions unfolded into a state-by-symbol table, so the driver
-// needs one look-up per token; it holds exactly what the packed form says.
-struct ShiftTable {
-    std::uint8_t next[kStateCount][kUnknownSymbol + 1];
-    ShiftTable() {
-        for (int state = 0; state < kStateCount; ++state) {
-            for (int symbol = 0; symbol <= kUnknownSymbol; ++symbol) {
-                int action = ActionBase[state] == kFlag ? 0 : PackedAction(ActionBase[state], symbol);
-                next[state][symbol] = static_cast<std::uint8_t>(action > 0 ? action : 0);
-            }
-        }
-    }
-};
-const ShiftTable kShifts;
-
-int GotoState(int nonterminal, int exposed) {
-    int index = nonterminal - kFirstNonterminal;
-    int i = GotoBase[index] + exposed;
-    if (i >= 0 && i <= kLastPacked && PackedCheck[i] == exposed) return PackedNext[i];
-    return DefaultGoto[index];
+void TraceStates(bool trace, const ParseStacks& stacks, const char* title) {
+    if (!trace) return;
+    std::fputs(title, stderr);
+    for (int i = 0; i <= stacks.top; ++i) std::fprintf(stderr, " %d", stacks.states[i]);
+    std::fputs("\n", stderr);
 }
 
 // "parse error", with the expected tokens when the state shifts fewer than
@@ -122,19 +57,23 @@ void TraceReduction(bool trace, int rule) {
     std::fprintf(stderr, " -> %s\n", SymbolName[RuleLhs[rule]]);
 }
 
-}  // namespace
+// The hook of a parse nobody observes.
+struct NoHook {
+    static constexpr bool kObserves = false;
+    LoopReplay::Takeover BeforeRead(ParseStacks&, int&, std::int32_t&) { return LoopReplay::Declined; }
+    void Read(const ParseStacks&, int, const Lexeme&) {}
+    void Shifted(const ParseStacks&, int) {}
+    void Reduced(const ParseStacks&, int, const Reduction&) {}
+    void Interrupted() {}
+};
 
-std::int32_t ParseScript() {
+// The LALR(1) driver. `hook` observes every read, shift and reduction, and
+// before a token is read may take the parse over (the loop replay does, to
+// run a recorded pass); the driver then goes on from the state it leaves.
+template <class Hook>
+std::int32_t Drive(Hook& hook, bool trace) {
     ParserState& parser = Engine.parser;
-    const bool trace = parser.parseTrace;
-    // Recording and replay stay off while tracing: the trace shows every step.
-    const bool replayOff = trace || !parser.loopReplay;
-    Stacks stacks;
-    PassRecordings& recordings = Engine.passRecordings;
-    recordings.Clear();  // records hold positions of the previous text
-    PassRecording* recorder = nullptr;
-    int recordedWhile = -1;  // stack index of the recorded loop's WHILE
-    int recordStart = 0;     // stack top when the recording began
+    ParseStacks stacks;
     int state = 0;
     int recovering = 0;
     int symbol = 0;
@@ -144,11 +83,6 @@ std::int32_t ParseScript() {
     parser.lookahead = kNoLookahead;
     TRACE("Starting parse\n");
 
-    auto record = [&](ParseEvent event) {
-        recorder->events.push_back(event);
-        recorder->maxDepth = std::max(recorder->maxDepth, stacks.top + 1 - recordStart);
-        ChargeMemory(sizeof(ParseEvent));
-    };
     auto endParse = [&](std::int32_t outcome) {
         parser.lookahead = lookahead;
         return outcome;
@@ -157,8 +91,8 @@ std::int32_t ParseScript() {
     for (;;) {
         // Enter `state`: its value slot was pushed by the step that led here.
         stacks.states[++stacks.top] = static_cast<std::int16_t>(state);
-        if (stacks.top + 1 >= stacks.capacity) {
-            recorder = nullptr;
+        if (stacks.Room() <= 0) {
+            hook.Interrupted();
             if (!stacks.Grow()) {
                 ReportError("parser stack overflow");
                 return endParse(ParseStackOverflow);
@@ -168,57 +102,33 @@ std::int32_t ParseScript() {
         TRACE("Entering state %d\n", state);
 
     decide:
-        int rule = 0;
-        int base = ActionBase[state];
-        if (base != kFlag) {
+        if (ActionBase[state] != kFlag) {
             // After a then-branch, a token is read only when it is ELSE: any
             // other token is left to be read where it belongs, so a loop that
             // moves the scanner back leaves nothing pending.
-            bool deferRead = state == kElseState && lookahead == kNoLookahead && PeekToken() != ELSE;
+            bool deferRead = state == kAutomaton.elseState && lookahead == kNoLookahead && PeekToken() != ELSE;
             if (!deferRead) {
                 if (lookahead == kNoLookahead) {
-                    if (Engine.stopRequested.load(std::memory_order_relaxed)) RaiseRunEnd(RunEnd::Stopped);
-                    if (Engine.runEnd != RunEnd::None) return endParse(ParseEndedEarly);
-                    const std::uint32_t readAt = Engine.scanner.position;
-                    PassRecording* replay = nullptr;
-                    if (!replayOff && recorder == nullptr && CanStartStatement(state)) replay = recordings.Find(readAt, state);
-                    if (replay != nullptr && stacks.capacity - stacks.top - 2 > replay->maxDepth) {
-                        // Run the recorded pass, pass after pass while the loop
-                        // repeats, until it ends or the record does: as the
-                        // program of its actions when it has one, else event
-                        // by event.
-                        if (replay->compiled == PassRecording::Compiled::NotYet) {
-                            replay->compiled = CompilePass(*replay, replay->program) ? PassRecording::Compiled::Yes
-                                                                                     : PassRecording::Compiled::No;
-                        }
-                        bool goesOn = replay->compiled == PassRecording::Compiled::Yes
-                                          ? RunPassProgram(*replay, stacks.states, stacks.values, stacks.top, state)
-                                          : ReplayEvents(*replay, stacks.states, stacks.values, stacks.top, state, lookahead);
-                        if (!goesOn) return endParse(ParseEndedEarly);
-                        if (replay->compiled == PassRecording::Compiled::Yes) lookahead = kNoLookahead;
-                        goto decide;
+                    if (!RunGoesOn()) return endParse(ParseEndedEarly);
+                    switch (hook.BeforeRead(stacks, state, lookahead)) {
+                        case LoopReplay::Declined: break;
+                        case LoopReplay::TookOver: goto decide;
+                        case LoopReplay::RunEnded: return endParse(ParseEndedEarly);
                     }
                     TRACE("Reading a token: ");
                     const Lexeme& lexeme = ReadLexeme();
                     lookahead = lexeme.code;
-                    if (recorder != nullptr) {
-                        record({ParseEvent::Read, 0, 0, false, lexeme});
-                    } else if (lookahead == WHILE && !replayOff && replay == nullptr && CanStartStatement(state)) {
-                        recorder = recordings.Start(readAt, state);
-                        recordStart = stacks.top;
-                        recordedWhile = stacks.top + 1;
-                        record({ParseEvent::Read, 0, 0, false, lexeme});
-                    }
+                    hook.Read(stacks, state, lexeme);
                 }
                 if (lookahead <= 0) {
                     lookahead = 0;
                     symbol = 0;
                     TRACE("Now at end of input.\n");
                 } else {
-                    symbol = Translate(lookahead);
+                    symbol = TranslateToken(lookahead);
                     TRACE("Next token is %d (%s)\n", lookahead, SymbolName[symbol]);
                 }
-                int action = kShifts.next[state][symbol];
+                int action = kAutomaton.shift[state][symbol];
                 if (action > 0) {
                     if (action == kFinalState) return endParse(ParseAccepted);
                     TRACE("Shifting token %d (%s), ", lookahead, SymbolName[symbol]);
@@ -226,46 +136,30 @@ std::int32_t ParseScript() {
                     stacks.values[stacks.top + 1] = TokenValue();
                     if (recovering > 0) --recovering;
                     state = action;
-                    if (recorder != nullptr) record({ParseEvent::Shift, 0, static_cast<std::uint8_t>(state), false, {}});
+                    hook.Shifted(stacks, state);
                     continue;
                 }
             }
         }
-        rule = DefaultRule[state];
 
-        if (rule != 0) {
-            int length = RuleLength[rule];
-            if (length > 0) result = stacks.values[stacks.top + 1 - length];
+        if (int rule = DefaultRule[state]; rule != 0) {
             TraceReduction(trace, rule);
-            const bool closesRecordedLoop = recorder != nullptr && rule == 14 && stacks.top - 6 == recordedWhile;
-            bool repeatLoop = RuleHasAction[rule] && RuleAction(rule, stacks.values + stacks.top, result);
-            stacks.top -= length;
-            stacks.TraceStates(trace, "state stack now");
-            int exposed = stacks.states[stacks.top];
-            int next = GotoState(RuleLhs[rule], exposed);
-            if (recorder != nullptr) {
-                record({ParseEvent::Reduce, static_cast<std::uint8_t>(rule), static_cast<std::uint8_t>(next), closesRecordedLoop, {}});
-                if (closesRecordedLoop) recorder->complete = true;
-                // An inner loop that moves the scanner back ends the record:
-                // what follows depends on the data.
-                if (closesRecordedLoop || repeatLoop || Engine.runEnd != RunEnd::None) recorder = nullptr;
+            const Reduction reduction = Reduce(rule, stacks, result);
+            TraceStates(trace, stacks, "state stack now");
+            hook.Reduced(stacks, rule, reduction);
+            switch (reduction.how) {
+                case Reduction::RunEnded: return endParse(ParseEndedEarly);
+                case Reduction::Resume:
+                    state = stacks.states[stacks.top];
+                    TRACE("Entering state %d\n", state);
+                    goto decide;
+                case Reduction::Enter: state = reduction.next; continue;
             }
-            if (Engine.runEnd != RunEnd::None) return endParse(ParseEndedEarly);
-            if (repeatLoop && exposed != kWhileBodyState) {
-                // The loop's next pass is parsed where this pass began: back
-                // in the state that read its WHILE.
-                state = exposed;
-                TRACE("Entering state %d\n", state);
-                goto decide;
-            }
-            stacks.values[stacks.top + 1] = result;
-            state = next;
-            continue;
         }
 
         // Syntax error: one message, then recovery, which with these tables
         // always unwinds to the bottom and gives up.
-        recorder = nullptr;
+        hook.Interrupted();
         if (recovering == 0) {
             ++parser.syntaxErrorCount;
             ReportError(SyntaxErrorMessage(state));
@@ -290,9 +184,51 @@ std::int32_t ParseScript() {
             if (stacks.top == 0) return endParse(ParseSyntaxError);
             --stacks.top;
             state = stacks.states[stacks.top];
-            stacks.TraceStates(trace, "Error: state stack now");
+            TraceStates(trace, stacks, "Error: state stack now");
         }
     }
+}
+
+}  // namespace
+
+bool ParseStacks::Grow() {
+    if (capacity >= kMaxStackSize) return false;
+    int larger = std::min(capacity * 2, kMaxStackSize);
+    auto newStates = std::make_unique<std::int16_t[]>(static_cast<std::size_t>(larger));
+    auto newValues = std::make_unique<SemanticValue[]>(static_cast<std::size_t>(larger));
+    std::copy(states, states + top + 1, newStates.get());
+    std::copy(values, values + top + 1, newValues.get());
+    grownStates = std::move(newStates);
+    grownValues = std::move(newValues);
+    states = grownStates.get();
+    values = grownValues.get();
+    capacity = larger;
+    return true;
+}
+
+Reduction Reduce(int rule, ParseStacks& stacks, SemanticValue& result) {
+    const int length = kRules[rule].length;
+    if (length > 0) result = stacks.values[stacks.top + 1 - length];
+    PlainSite site{stacks.values + stacks.top, &result};
+    const bool repeated = RunRuleAction(static_cast<Rule>(rule), site) == ActionEnd::Repeats;
+    stacks.top -= length;
+    const int exposed = stacks.states[stacks.top];
+    const int next = GotoState(RuleLhs[rule], exposed);
+    if (Engine.runEnd != RunEnd::None) return {Reduction::RunEnded, repeated, next};
+    if (repeated && RepeatResumesIn(exposed)) return {Reduction::Resume, repeated, next};
+    stacks.values[stacks.top + 1] = result;
+    return {Reduction::Enter, repeated, next};
+}
+
+std::int32_t ParseScript() {
+    const bool trace = Engine.parser.parseTrace;
+    // Recording and replay stay off while tracing: the trace shows every step.
+    if (trace || !Engine.parser.loopReplay) {
+        NoHook plain;
+        return Drive(plain, trace);
+    }
+    LoopReplay replay;
+    return Drive(replay, false);
 }
 
 }  // namespace fennimarch

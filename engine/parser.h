@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+#include "token.h"
 
 namespace fennimarch {
 
@@ -22,6 +25,43 @@ struct ParserState {
     bool parseTrace = false;
     bool loopReplay = true;
 };
+
+constexpr int kInitialStackSize = 200;
+constexpr int kMaxStackSize = 10000;
+
+// The state and value stacks, side by side, starting in storage of the call.
+struct ParseStacks {
+    std::int16_t initialStates[kInitialStackSize];
+    SemanticValue initialValues[kInitialStackSize];
+    std::unique_ptr<std::int16_t[]> grownStates;
+    std::unique_ptr<SemanticValue[]> grownValues;
+    std::int16_t* states = initialStates;
+    SemanticValue* values = initialValues;
+    int capacity = kInitialStackSize;
+    int top = -1;  // index of the top entry
+
+    // Doubles the room, up to kMaxStackSize entries; false when it is full.
+    bool Grow();
+    // Entries that can still be pushed.
+    int Room() const { return capacity - top - 1; }
+};
+
+// How a reduction left the parse.
+struct Reduction {
+    enum How : std::uint8_t {
+        Enter,     // go on in `next`, whose value slot has been written
+        Resume,    // a loop moved the scanner back: go on in the exposed state
+        RunEnded,  // the action ended the run
+    } how;
+    bool repeated;  // the action moved the scanner back
+    int next;       // the goto state of the rule's left side
+};
+
+// One reduction by `rule`: presets $$ (`result`, kept from the previous
+// reduction for an empty rule) to $1, runs the rule's action, pops the right
+// side and, unless the parse resumes in place, writes $$ into the slot of
+// the state to enter.
+Reduction Reduce(int rule, ParseStacks& stacks, SemanticValue& result);
 
 // Scans, parses and executes the text the scanner was given.
 std::int32_t ParseScript();

@@ -86,20 +86,9 @@ const std::uint8_t RuleLhs[kRuleCount + 1] = {
     45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 46, 46, 46,
 };
 
-const std::uint8_t RuleLength[kRuleCount + 1] = {
-    0, 1, 2, 0, 1, 1, 2, 1, 1, 2, 2, 3, 0, 0, 7, 0, 0, 8, 2, 0, 1,
-    3, 1, 1, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 3, 4, 3, 1, 0,
-};
-
 const std::uint8_t RuleLine[kRuleCount + 1] = {
     0, 58, 63, 64, 69, 70, 71, 72, 73, 74, 75, 80, 85, 86, 87, 92, 93, 94, 98, 99, 116,
     117, 118, 119, 120, 121, 122, 123, 125, 126, 128, 129, 130, 131, 132, 136, 137, 139, 140, 144, 145, 146,
-};
-
-const bool RuleHasAction[kRuleCount + 1] = {
-    false, false, false, false, false, false, false, false, false, true, true, false, true, true, true,
-    true, true, true, false, false, true, true, true, true, true, true, true, true, true, true, true,
-    true, true, true, true, true, true, true, true, true, true, true,
 };
 
 // Symbol numbers: ID 3, STRING 4, IF 6, ELSE 7, WHILE 8, BREAK 9, CONTINUE 10,

@@ -15,8 +15,6 @@ constexpr int kRuleCount = 41;
 constexpr int kMaxToken = 275;
 constexpr int kUnknownSymbol = 47;       // what a token above kMaxToken translates to
 constexpr int kErrorSymbol = 1;
-constexpr int kElseState = 68;       // after a then-branch: the one state that looks for ELSE
-constexpr int kWhileBodyState = 67;  // the body of a while statement
 
 extern const std::uint8_t TokenTranslation[kMaxToken + 1];
 extern const char* const SymbolName[48];
@@ -29,10 +27,7 @@ extern const std::int16_t PackedNext[kLastPacked + 1];
 extern const std::int16_t PackedCheck[kLastPacked + 1];
 
 extern const std::uint8_t RuleLhs[kRuleCount + 1];
-extern const std::uint8_t RuleLength[kRuleCount + 1];
 extern const std::uint8_t RuleLine[kRuleCount + 1];
-// Whether the rule has an action; rules without one leave $$ at $1.
-extern const bool RuleHasAction[kRuleCount + 1];
 // Right-side symbols of each rule, for the trace; -1 ends a list.
 extern const std::int8_t RuleRhs[kRuleCount + 1][9];
 

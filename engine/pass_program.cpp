@@ -1,31 +1,105 @@
-// Runs the program of a recorded loop pass, pass after pass.
+// Runs the program of a recorded loop pass, pass after pass: each op runs its
+// rule's own action (rule_actions.h), dispatched by computed goto where the
+// compiler has it and by a switch elsewhere. What the program adds is only
+// where each action's operands are and where a skip can jump.
 #include <algorithm>
-#include <bit>
 
+#include "automaton.h"
 #include "engine_state.h"
 #include "loop_replay.h"
-#include "operators.h"
-#include "parser_tables.h"
-#include "variable_access.h"
+#include "rule_actions.h"
+
+#if defined(__GNUC__) && !defined(FENNIMARCH_SWITCH_DISPATCH)
+#define FENNIMARCH_COMPUTED_GOTO 1
+#else
+#define FENNIMARCH_COMPUTED_GOTO 0
+#endif
 
 namespace fennimarch {
+namespace {
+
+// The site of an op: the recorded token value and name, and the scanner
+// made to show what it would at the op before an action's general case.
+struct PassSite {
+    SemanticValue* top;
+    SemanticValue* result;
+    const PassOp* op;
+    std::int64_t lineBase;
+
+    template <Rule R>
+    [[gnu::always_inline]] SemanticValue Token() const {
+        return op->tokenValue;
+    }
+    template <Rule R>
+    [[gnu::always_inline]] ValueRef Variable() const {
+        return op->symbolRef;
+    }
+    // The program runs an expression op only in Run (see NEXT_OP).
+    template <Rule R>
+    static bool Runs() {
+        static_assert(RowOf(R).role == ReplayRole::Expression);
+        return true;
+    }
+    // Where a long pass sees a stop request: every general case of an action,
+    // the only place an op's work is not small and bounded.
+    [[gnu::always_inline]] bool EnterSlowPath() const {
+        ShowToken(op->tokenStart, op->tokenLength, lineBase + op->lines);
+        return RunGoesOn();
+    }
+    [[gnu::always_inline]] static ActionEnd AfterSlowPath() {
+        return Engine.runEnd == RunEnd::None ? ActionEnd::Done : ActionEnd::EndsRun;
+    }
+};
+
+}  // namespace
+
+// Beyond the rules, two kinds run a few ops back to back without a dispatch
+// between them: a name, then a literal or a name, then the operator that
+// joins them ($1 and $3 its slots), and perhaps the assignment of the
+// result. Each op still runs its own rule's action; no control op lies in
+// between, and nothing jumps into the middle (skips end at control ops).
+enum GroupKind : std::uint8_t {
+    kOperatorGroup = static_cast<std::uint8_t>(Rule::NoArguments) + 1,
+    kAssignedOperatorGroup,
+};
 
 namespace {
 
-// Makes the scanner and line counter show what they would at `op`, for an
-// error line.
-void ShowTokenOf(const PassOp& op, std::int64_t lineBase) {
-    Engine.scanner.tokenStart = op.tokenStart;
-    Engine.scanner.tokenLength = op.tokenLength;
-    Engine.lineCounter = lineBase + op.lines;
+int SlotOf(const PassOp& op, int k) { return op.top + SlotOffset(static_cast<Rule>(op.rule), k); }
+
+bool StartsOperatorGroup(const std::vector<PassOp>& ops, std::size_t i) {
+    if (i + 2 >= ops.size()) return false;
+    const PassOp& name = ops[i];
+    const PassOp& operand = ops[i + 1];
+    const PassOp& joined = ops[i + 2];
+    return static_cast<Rule>(name.rule) == Rule::VariableRead &&
+           (static_cast<Rule>(operand.rule) == Rule::NumberLiteral || static_cast<Rule>(operand.rule) == Rule::VariableRead) &&
+           kRules[joined.rule].op != NumberOperator::None && SlotOf(joined, 1) == name.result &&
+           SlotOf(joined, 3) == operand.result;
+}
+
+bool AssignsGroupResult(const std::vector<PassOp>& ops, std::size_t i) {
+    return i + 3 < ops.size() && static_cast<Rule>(ops[i + 3].rule) == Rule::Assignment &&
+           SlotOf(ops[i + 3], 3) == ops[i + 2].result;
 }
 
 }  // namespace
 
-// Each op kind ends with its own jump to the next op's code ("threaded"
-// dispatch): the processor then predicts each jump from the op before it,
-// where one shared jump for every op would be mispredicted again and again.
-#if defined(__GNUC__)
+void SetOpKinds(PassProgram& program) {
+    std::vector<PassOp>& ops = program.ops;
+    for (PassOp& op : ops) op.kind = op.rule;
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        if (!StartsOperatorGroup(ops, i)) continue;
+        ops[i].kind = AssignsGroupResult(ops, i) ? kAssignedOperatorGroup : kOperatorGroup;
+        i += ops[i].kind == kAssignedOperatorGroup ? 3 : 2;
+    }
+}
+
+// With computed goto each op ends with its own jump to the next op's code
+// ("threaded" dispatch): the processor then predicts each jump from the op
+// before it, where one shared jump for every op would be mispredicted again
+// and again.
+#if FENNIMARCH_COMPUTED_GOTO
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"
 #if defined(__clang__)
@@ -33,211 +107,159 @@ void ShowTokenOf(const PassOp& op, std::int64_t lineBase) {
 #endif
 #endif
 
-bool RunPassProgram(const PassRecording& recording, std::int16_t* states, SemanticValue* values, int& top, int& state) {
+bool RunPassProgram(const PassRecording& recording, ParseStacks& stacks, int& state) {
     const PassProgram& program = recording.program;
-    const int base = top;
-    SemanticValue* frame = values + base;
-    ScannerState& scanner = Engine.scanner;
-    VariableTable& table = Engine.variableTable;
+    const int base = stacks.top;
+    SemanticValue* frame = stacks.values + base;
     std::int32_t& exec = Engine.execState;
-    std::int64_t lineBase = Engine.lineCounter;
+    std::int64_t lineBase = LineCounter();
     const PassOp* ops = program.ops.data();
     const std::size_t count = program.ops.size();
-
-    static void* const kCode[] = {
-        &&generic, &&number, &&read, &&assign, &&binary, &&binary, &&binary, &&binary, &&binary, &&binary,
-        &&binary, &&binary, &&breakStatement, &&continueStatement, &&loopStart, &&loopCondition, &&ifCondition,
-        &&thenEnd, &&ifEnd, &&generic, &&readNumberBinary, &&readReadBinary,
-    };
-    static_assert(sizeof kCode / sizeof kCode[0] == PassOp::ReadReadBinary + 1);
-
     const PassOp* op = nullptr;
     std::size_t i = 0;
-    const PassOp* leaving = nullptr;
     bool repeated = false;
 
+#if FENNIMARCH_COMPUTED_GOTO
+#define FENNIMARCH_OP_LABEL(name, ...) &&op_##name,
+    static void* const kCode[] = {FENNIMARCH_GRAMMAR_RULES(FENNIMARCH_OP_LABEL) && operatorGroup, &&operatorGroup};
+#undef FENNIMARCH_OP_LABEL
+    static_assert(sizeof kCode / sizeof kCode[0] == kAssignedOperatorGroup + 1);
+#define DISPATCH() goto* kCode[op->kind]
+#define OP_CASE(name) op_##name:
+#define GROUP_CASE operatorGroup:
+#else
+#define DISPATCH() goto dispatch
+#define OP_CASE(name) case static_cast<int>(Rule::name):
+#define GROUP_CASE      \
+    case kOperatorGroup: \
+    case kAssignedOperatorGroup:
+#endif
+
     // Expression actions do nothing unless the state is Run: a skip goes on
-    // at the next control action, which always exists (a pass ends with one).
-#define NEXT_OP()                                  \
-    do {                                           \
-        op = &ops[i++];                            \
-        if (!op->control && exec != Run) {         \
-            i = op->nextControl;                   \
-            op = &ops[i++];                        \
-        }                                          \
-        goto* kCode[op->kind];                     \
+    // at the next control op, which always exists (a pass ends with one).
+#define NEXT_OP()                          \
+    do {                                   \
+        op = &ops[i++];                    \
+        if (!op->control && exec != Run) { \
+            i = op->nextControl;           \
+            op = &ops[i++];                \
+        }                                  \
+        DISPATCH();                        \
     } while (0)
 
-pass:
-    i = 0;
-    NEXT_OP();
+    // One op: its rule's action at its slots. An action's general case may
+    // end the run; a control action that leaves Run jumps to the end of what
+    // it skips; the end of a loop may leave the program.
+#define FENNIMARCH_OP_BODY(name, length, first, action, role, ...)                           \
+    OP_CASE(name) {                                                                         \
+        const PassSite site{frame + op->top, frame + op->result, op, lineBase};             \
+        const bool wasRun = exec == Run;                                                    \
+        const ActionEnd end = actions::action<Rule::name>(site);                            \
+        const bool repeats = end == ActionEnd::Repeats;                                     \
+        if constexpr (ReplayRole::role == ReplayRole::Expression) {                         \
+            if (end == ActionEnd::EndsRun) return false;                                    \
+        } else if constexpr (ReplayRole::role == ReplayRole::LoopEnd) {                     \
+            /* The recorded loop ends or repeats, or an inner loop repeats. */              \
+            if (repeats || i == count) {                                                    \
+                repeated = repeats;                                                         \
+                goto leave;                                                                 \
+            }                                                                               \
+        } else if constexpr (ReplayRole::role != ReplayRole::Expression) {                  \
+            if (wasRun && exec != Run) i = op->skipTo;                                      \
+        }                                                                                   \
+        (void)wasRun;                                                                       \
+        (void)repeats;                                                                      \
+        NEXT_OP();                                                                          \
+    }
 
-number:
-    if (RoomForNumbers(1)) {
-        frame[op->result] = RefSlot(PutNumber(op->tokenValue.number));
-        NEXT_OP();
-    }
-    goto generic;
-read:
-    if (IsDefinedVariable(op->symbolRef)) {
-        frame[op->result] = RefSlot(op->symbolRef);
-        NEXT_OP();
-    }
-    goto generic;
-assign: {
-    StoredNumber source = PeekStored(frame[op->right].ref);
-    if (source.type == ValueType::Number && AssignNumberQuickly(op->symbolRef, source.number)) {
-        frame[op->result] = RefSlot(op->symbolRef);
-        NEXT_OP();
-    }
-    goto generic;
-}
-binary: {
-    StoredNumber l = PeekStored(frame[op->left].ref);
-    StoredNumber r = PeekStored(frame[op->right].ref);
-    if (l.type == ValueType::Number && r.type == ValueType::Number && RoomForNumbers(1)) {
-        frame[op->result] = RefSlot(PutNumber(NumberOperation(op->rule, l.number, r.number)));
-        NEXT_OP();
-    }
-    goto generic;
-}
-readNumberBinary:
-readReadBinary: {
-    // The group at once: both operands numbers, two temporaries' room (the
-    // literal's and the result's), then perhaps the assignment.
-    const PassOp& second = op[1];
-    const PassOp& binary = op[2];
-    const ValueRef leftRef = op->symbolRef;
-    if (!IsDefinedVariable(leftRef)) goto *kCode[op->baseKind];
-    const Value& left = table.variables[leftRef & ~kVariableRefBit].value;
-    if (left.type != ValueType::Number) goto *kCode[op->baseKind];
-    float r;
-    const bool literal = op->kind == PassOp::ReadNumberBinary;
-    if (literal) {
-        r = second.tokenValue.number;
-    } else {
-        if (!IsDefinedVariable(second.symbolRef)) goto *kCode[op->baseKind];
-        const Value& right = table.variables[second.symbolRef & ~kVariableRefBit].value;
-        if (right.type != ValueType::Number) goto *kCode[op->baseKind];
-        r = right.number;
-    }
-    if (!RoomForNumbers(literal ? 2 : 1)) goto *kCode[op->baseKind];
-    const float result = NumberOperation(binary.rule, left.number, r);
-    frame[op->result] = RefSlot(leftRef);
-    frame[second.result] = literal ? RefSlot(PutNumber(r)) : RefSlot(second.symbolRef);
-    frame[binary.result] = RefSlot(PutNumber(result));
-    i += 2;
-    if (op->groupAssigns && AssignNumberQuickly(op[3].symbolRef, result)) {
-        frame[op[3].result] = RefSlot(op[3].symbolRef);
-        ++i;
-    }
-    NEXT_OP();
-}
-breakStatement:
-    if (exec == Run) {
-        exec = Break;
-        i = op->skipTo;
-    }
-    NEXT_OP();
-continueStatement:
-    if (exec == Run) {
-        exec = Continue;
-        i = op->skipTo;
-    }
-    NEXT_OP();
-loopStart:
-    frame[op->result] = op->tokenValue;
-    NEXT_OP();
-loopCondition: {
-    // Once a pass: where a stop request is seen.
+pass:
+    // Once a pass, and in every action's general case: where a stop request
+    // is seen.
     if (Engine.stopRequested.load(std::memory_order_relaxed)) {
-        ShowTokenOf(*op, lineBase);
+        ShowToken(ops[0].tokenStart, ops[0].tokenLength, lineBase + ops[0].lines);
         RaiseRunEnd(RunEnd::Stopped);
         return false;
     }
-    SemanticValue* opTop = frame + op->top;
-    if (exec != Run) {
-        opTop[-4] = FlagSlot(-1);
-    } else {
-        bool holds = IsTrueNumber(PeekStored(opTop[-1].ref));
-        opTop[-4] = FlagSlot(holds ? 1 : 0);
-        if (!holds) {
-            exec = Skip;
-            i = op->skipTo;
-        }
-    }
+    i = 0;
     NEXT_OP();
-}
-ifCondition: {
-    SemanticValue* opTop = frame + op->top;
-    if (exec < Break) {
-        if (exec == Skip) {
-            opTop[-3] = FlagSlot(-1);
-        } else {
-            bool holds = IsTrueNumber(PeekStored(opTop[-1].ref));
-            opTop[-3] = FlagSlot(holds ? 1 : 0);
-            if (!holds) {
-                exec = Skip;
-                i = op->skipTo;
-            }
-        }
-    }
-    NEXT_OP();
-}
-thenEnd: {
-    SemanticValue* opTop = frame + op->top;
-    if (exec < Break && opTop[-5].flag != -1) {
-        if (opTop[-5].flag != 0 && exec == Run) {
-            exec = Skip;
-            i = op->skipTo;
-        } else {
-            exec = Run;
-        }
-    }
-    NEXT_OP();
-}
-ifEnd: {
-    SemanticValue* opTop = frame + op->top;
-    if (exec < Break && opTop[-7].flag != -1) exec = Run;
-    NEXT_OP();
-}
-generic: {
-    // Everything else, and every case the inline code does not take: the
-    // rule's own action, with the scanner showing what it would.
-    ShowTokenOf(*op, lineBase);
-    SemanticValue* opTop = frame + op->top;
-    if (op->tokenSlot <= 0) opTop[op->tokenSlot] = op->tokenValue;
-    bool repeatLoop = op->action(opTop, frame[op->result]);
-    if (Engine.runEnd != RunEnd::None) return false;
-    if (op->kind != PassOp::LoopEnd || (!repeatLoop && i != count)) NEXT_OP();  // an inner loop ended
-    leaving = op;
-    repeated = repeatLoop;
-}
-#undef NEXT_OP
 
-    const int depth = static_cast<int>(leaving->snapshotLength);
-    const int exposed = depth == 0 ? recording.state : program.states[leaving->snapshot + depth - 1];
-    if (leaving == ops + count - 1 && repeated && exposed != tables::kWhileBodyState && scanner.position == recording.position) {
+    // One expression op of a group, by its rule.
+#define RUN_EXPRESSION(rule, action, at)                                             \
+    do {                                                                            \
+        const PassSite site{frame + (at)->top, frame + (at)->result, at, lineBase};  \
+        if (actions::action<Rule::rule>(site) == ActionEnd::EndsRun) return false;  \
+    } while (0)
+#define FENNIMARCH_OPERATOR_CASE(name, length, first, action, role, token, operation)          \
+    case Rule::name:                                                                         \
+        if constexpr (NumberOperator::operation != NumberOperator::None) {                   \
+            const PassSite site{frame + op[2].top, frame + op[2].result, op + 2, lineBase};  \
+            if (actions::action<Rule::name>(site) == ActionEnd::EndsRun) return false;      \
+        }                                                                                    \
+        break;
+
+#if !FENNIMARCH_COMPUTED_GOTO
+dispatch:
+    switch (op->kind) {
+#endif
+    FENNIMARCH_GRAMMAR_RULES(FENNIMARCH_OP_BODY)
+    GROUP_CASE {
+        RUN_EXPRESSION(VariableRead, ReadAction, op);
+        if (static_cast<Rule>(op[1].rule) == Rule::NumberLiteral) {
+            RUN_EXPRESSION(NumberLiteral, NumberAction, op + 1);
+        } else {
+            RUN_EXPRESSION(VariableRead, ReadAction, op + 1);
+        }
+        switch (static_cast<Rule>(op[2].rule)) {
+            FENNIMARCH_GRAMMAR_RULES(FENNIMARCH_OPERATOR_CASE)
+        }
+        if (op->kind == kAssignedOperatorGroup) {
+            RUN_EXPRESSION(Assignment, AssignAction, op + 3);
+            ++i;
+        }
+        i += 2;
+        NEXT_OP();
+    }
+#if !FENNIMARCH_COMPUTED_GOTO
+        default: break;
+    }
+#endif
+#undef FENNIMARCH_OPERATOR_CASE
+#undef RUN_EXPRESSION
+#undef GROUP_CASE
+#undef FENNIMARCH_OP_BODY
+#undef NEXT_OP
+#undef DISPATCH
+#undef OP_CASE
+
+leave : {
+    const PassLeave& leaving = program.leaves[op->leave];
+    const int depth = static_cast<int>(leaving.snapshotLength);
+    const int exposed = depth == 0 ? recording.state : program.states[leaving.snapshot + depth - 1];
+    const bool resumes = repeated && RepeatResumesIn(exposed);
+    // The recorded loop itself repeats where it began: run the next pass.
+    if (i == count && resumes && ScanPosition() == recording.position) {
         lineBase += program.passLines;
         goto pass;
     }
-    // Leave: the stacks, scanner and line counter as they would be.
-    ShowTokenOf(*leaving, lineBase);
-    std::copy(program.states.begin() + leaving->snapshot, program.states.begin() + leaving->snapshot + depth,
-              states + base + 1);
-    top = base + depth;
-    scanner.tokenValue = leaving->lastTokenValue;
-    if (!repeated) scanner.position = leaving->scanEnd;
-    if (repeated && exposed != tables::kWhileBodyState) {
+    // Leave: the stacks and the scanner as they would be. A pass pushes no
+    // more than the record's depth, for which the driver checked room.
+    ShowToken(op->tokenStart, op->tokenLength, lineBase + op->lines);
+    std::copy(program.states.begin() + leaving.snapshot, program.states.begin() + leaving.snapshot + depth,
+              stacks.states + base + 1);
+    stacks.top = base + depth;
+    SetTokenValue(leaving.lastTokenValue);
+    if (!repeated) SetScanPosition(leaving.scanEnd);
+    if (resumes) {
         state = exposed;
     } else {
-        state = leaving->gotoState;
-        states[++top] = static_cast<std::int16_t>(state);
+        state = leaving.gotoState;
+        stacks.states[++stacks.top] = static_cast<std::int16_t>(state);
     }
     return true;
 }
+}
 
-#if defined(__GNUC__)
+#if FENNIMARCH_COMPUTED_GOTO
 #pragma GCC diagnostic pop
 #endif
 

@@ -142,4 +142,16 @@ Text LiteralText(std::uint32_t offset, std::uint32_t length) {
     return literals.emplace(offset, Text(ScanSpan(offset, length))).first->second;
 }
 
+std::uint32_t ScanPosition() { return Engine.scanner.position; }
+
+void ShowToken(std::uint32_t start, std::uint32_t length, std::int64_t line) {
+    Engine.scanner.tokenStart = start;
+    Engine.scanner.tokenLength = length;
+    Engine.lineCounter = line;
+}
+
+void SetTokenValue(const SemanticValue& value) { Engine.scanner.tokenValue = value; }
+
+std::int64_t LineCounter() { return Engine.lineCounter; }
+
 }  // namespace fennimarch

@@ -68,6 +68,13 @@ std::int32_t PeekToken();
 
 // Makes scanning continue at `position`; TokenText is kept. Returns 1.
 int SetScanPosition(std::uint32_t position);
+std::uint32_t ScanPosition();
+
+// For a replayed pass, which does not scan: makes the scanner show the token
+// at `start` as the one read last, on line `line`.
+void ShowToken(std::uint32_t start, std::uint32_t length, std::int64_t line);
+void SetTokenValue(const SemanticValue& value);
+std::int64_t LineCounter();
 
 std::string_view CurrentTokenText();
 // The text of the string literal whose bytes lie at [offset, offset +

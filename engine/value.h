@@ -25,8 +25,10 @@ struct Value {
 
 inline bool IsNumber(const Value& v) { return v.type == ValueType::Number; }
 inline bool IsString(const Value& v) { return v.type == ValueType::String; }
-// Only a nonzero Number is true; NaN and both zeros are false.
-inline bool IsTrue(const Value& v) { return v.type == ValueType::Number && v.number != 0.0f && v.number == v.number; }
+// The truth test: only a nonzero Number is true; NaN and both zeros are
+// false.
+inline bool IsTrueNumber(float n) { return n != 0.0f && n == n; }
+inline bool IsTrue(const Value& v) { return v.type == ValueType::Number && IsTrueNumber(v.number); }
 
 // Longest "%g" text of a float, with room to spare.
 constexpr int kNumberTextSize = 100;

@@ -27,10 +27,6 @@ namespace fennimarch {
     return n;
 }
 
-[[gnu::always_inline]] inline ValueRef MakeNumberQuickly(float number) {
-    return RoomForNumbers(1) ? PutNumber(number) : MakeTemporaryNumber(number);
-}
-
 // The type and, for a Number, the number of a stored Value.
 struct StoredNumber {
     ValueType type;
@@ -51,20 +47,12 @@ struct StoredNumber {
     return {LoadType(ref), LoadNumber(ref)};
 }
 
-[[gnu::always_inline]] inline bool IsTrueNumber(StoredNumber value) {
-    return value.type == ValueType::Number && value.number != 0.0f && value.number == value.number;
-}
+// The entry the interned name `symbol` stands for, whether or not it exists.
+[[gnu::always_inline]] inline ValueRef VariableRefOf(std::uint32_t symbol) { return Engine.variableTable.symbols[symbol].ref; }
 
 // Whether `ref` is a named variable that exists.
 [[gnu::always_inline]] inline bool IsDefinedVariable(ValueRef ref) {
     return (ref & kVariableRefBit) != 0 && Engine.variableTable.variables[ref & ~kVariableRefBit].exists;
-}
-
-// The variable's own entry when it is defined, else the general path with
-// its error line.
-[[gnu::always_inline]] inline ValueRef GetVariableQuickly(std::uint32_t symbol) {
-    const ValueRef ref = Engine.variableTable.symbols[symbol].ref;
-    return IsDefinedVariable(ref) ? ref : GetVariable(symbol);
 }
 
 // Assigns a number to the named variable `ref` when it is new or already a
@@ -79,9 +67,5 @@ struct StoredNumber {
     return true;
 }
 
-[[gnu::always_inline]] inline ValueRef SetVariableNumberQuickly(std::uint32_t symbol, float number) {
-    const ValueRef ref = Engine.variableTable.symbols[symbol].ref;
-    return AssignNumberQuickly(ref, number) ? ref : SetVariable(symbol, Value::FromNumber(number));
-}
 
 }  // namespace fennimarch

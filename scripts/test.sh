@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the normal build's suite, the
 # benchmarks once at tiny sizes, the fuzz corpus once, and then the whole
-# suite again built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# suite again built with AddressSanitizer and UndefinedBehaviorSanitizer
+# (that build's replayed passes dispatch through the portable switch, so
+# both dispatches are tested).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,7 +13,7 @@ ctest --test-dir build --output-on-failure -j"$(nproc)"
 bash bench/ci_check.sh build/cli/fennimarch
 bash tests/fuzz/regress.sh
 
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENNIMARCH_SANITIZE=ON -DFENNIMARCH_BUILD_BENCH=OFF
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENNIMARCH_SANITIZE=ON -DFENNIMARCH_SWITCH_DISPATCH=ON -DFENNIMARCH_BUILD_BENCH=OFF
 cmake --build build-sanitize -j"$(nproc)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)"
