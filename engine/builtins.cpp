@@ -21,6 +21,11 @@ struct ArgNodePool {
     std::vector<ArgNode*> free;
 };
 
+// The first nodes are part of the engine's fixed footprint, so that a run
+// after one that met the ceiling can still make calls; the rest count.
+constexpr std::size_t kFixedNodes = 256;
+constexpr std::size_t kChargePerNode = sizeof(ArgNode) + sizeof(ArgNode*);
+
 ArgNodePool& Pool() {
     static ArgNodePool pool;
     return pool;
@@ -61,12 +66,20 @@ ArgNode* NewArgNode() {
         pool.free.pop_back();
         return node;
     }
-    // The pool keeps every node it makes for later calls. The first nodes
-    // are part of the engine's fixed footprint, so that a run after one
-    // that met the ceiling can still make calls; the rest count.
-    constexpr std::size_t kFixedNodes = 256;
-    if (pool.nodes.size() >= kFixedNodes) ChargeMemory(sizeof(ArgNode) + sizeof(ArgNode*));
+    // The pool keeps every node it makes for later calls.
+    if (pool.nodes.size() >= kFixedNodes) ChargeMemory(kChargePerNode);
     return &pool.nodes.emplace_back();
+}
+
+std::size_t ReclaimArgNodes() {
+    ArgNodePool& pool = Pool();
+    pool.free.clear();
+    for (ArgNode& node : pool.nodes) {
+        node.value = Value{};
+        node.next = nullptr;
+        pool.free.push_back(&node);
+    }
+    return pool.nodes.size() > kFixedNodes ? (pool.nodes.size() - kFixedNodes) * kChargePerNode : 0;
 }
 
 Value CallBuiltin(std::uint32_t symbol, ArgNode* chain) {

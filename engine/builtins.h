@@ -33,6 +33,10 @@ struct BuiltinFunction {
 extern const BuiltinFunction kBuiltinFunctions[3];
 
 ArgNode* NewArgNode();
+// Empties every node and makes all of them free again, for a reset engine
+// (no parse holds a chain then). Returns the bytes the pool still holds on
+// the memory account.
+std::size_t ReclaimArgNodes();
 // Turns the chain into arguments in source order, releases it, and calls
 // the function that `symbol` names.
 Value CallBuiltin(std::uint32_t symbol, ArgNode* chain);

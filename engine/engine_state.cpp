@@ -15,16 +15,19 @@ bool ResetEngine() {
     table.symbolIds.clear();
     table.variables.clear();
     table.pendingTemporaries.clear();
-    table.temporaries.texts.clear();
-    // The temporaries' storage stays committed for reuse; each slot is
-    // written afresh when its number is taken again.
+    std::vector<Text>().swap(table.temporaries.texts);  // its growth is charged afresh
+    // The temporaries' storage stays committed for reuse, each slot written
+    // afresh when its number is taken again, and the argument nodes stay in
+    // their pool: the account keeps what they hold.
     Engine.tempCounter = 1;
-    Engine.memory.used = table.temporaries.tagBytes.committed() + table.temporaries.payloadBytes.committed();
+    Engine.memory.used =
+        table.temporaries.tagBytes.committed() + table.temporaries.payloadBytes.committed() + ReclaimArgNodes();
     Engine.funcList.clear();
     ScannerState& scanner = Engine.scanner;
     scanner.chars.reset();
     scanner.length = scanner.position = scanner.tokenStart = scanner.tokenLength = 0;
     scanner.tokenValue = SemanticValue{};
+    scanner.literals.clear();
     Engine.parser.lookahead = kNoLookahead;
     Engine.parser.syntaxErrorCount = 0;
     Engine.lineCounter = 1;

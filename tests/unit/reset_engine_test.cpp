@@ -22,8 +22,15 @@ void Capture(void*, const char* text, std::size_t length) {
 
 class ResetEngineTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetOutputSink(Capture, nullptr); }
-    void TearDown() override { SetOutputSink(nullptr, nullptr); }
+    void SetUp() override {
+        SetOutputSink(Capture, nullptr);
+        limit_ = MemoryLimit();
+    }
+    void TearDown() override {
+        SetOutputSink(nullptr, nullptr);
+        SetMemoryLimit(limit_);
+    }
+    std::size_t limit_ = 0;
 
     static std::string Run(const std::string& script) {
         output.clear();
@@ -62,6 +69,23 @@ TEST_F(ResetEngineTest, SettingsStay) {
     ASSERT_TRUE(ResetEngine());
     EXPECT_EQ(MemoryLimit(), 12345678u);
     EXPECT_EQ(Run("print(\"sink kept\");"), "<STR>sink kept\r\n<Fennimarch>End\r\n");
+}
+
+TEST_F(ResetEngineTest, GivesBackTheMemoryCeilingsRoom) {
+    // What the variables and temporaries held counts against the ceiling
+    // until the engine is reset; then the same script fits again.
+    // Each run keeps a text of 3 MB (about 4.4 MB on the account, with the
+    // buffer's growth, and an append asks for room for a whole copy first);
+    // the ceiling has room for one such run, not two.
+    SetMemoryLimit(std::size_t{8} << 20);
+    const std::string grow = "s = \"x\"; i = 0; while (i < 3000) { s = s + \"" + std::string(1000, 'z') +
+                             "\"; print(i); i = i + 1; }";
+    RegisterBuiltins();
+    ASSERT_EQ(RunScript(grow), RunResult::Accepted);
+    ASSERT_EQ(RunScript(grow), RunResult::OutOfMemory);
+    ASSERT_TRUE(ResetEngine());
+    EXPECT_EQ(Run(grow).substr(0, 7), "<NUM>0\r");
+    EXPECT_NE(output.find("<Fennimarch>End"), std::string::npos);
 }
 
 TEST_F(ResetEngineTest, RefusedWhileARunIsInProgress) {
