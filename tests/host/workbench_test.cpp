@@ -462,13 +462,36 @@ private slots:
         }
     }
 
+    void screenshotAfterARunWithAnError_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
     void screenshotAfterARunWithAnError() {
+        QFETCH(bool, dark);
+        const QPalette before = QApplication::palette();
+        if (dark) {
+            QPalette palette;
+            palette.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+            palette.setColor(QPalette::WindowText, QColor(0xdd, 0xdd, 0xdd));
+            palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+            palette.setColor(QPalette::Text, QColor(0xdd, 0xdd, 0xdd));
+            palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+            palette.setColor(QPalette::ButtonText, QColor(0xdd, 0xdd, 0xdd));
+            palette.setColor(QPalette::PlaceholderText, QColor(0x88, 0x88, 0x88));
+            QApplication::setPalette(palette);
+        }
         auto dialog = ShowDialog();
         QVERIFY(dialog);
         QVERIFY(RunScript(*dialog, u"print(\"first run\");"_s));
         QVERIFY(RunScript(*dialog, kLoopScript));
         dialog->ScriptText->GoToLine(2);
-        QVERIFY(dialog->grab().save(QStringLiteral(BRINDLECOMBE_WORKBENCH_SCREENSHOT)));
+        QCOMPARE(OutputColourAt(*dialog, u"<Error"_s), ErrorColour(dialog->OutputText->palette()));
+        QString path = QStringLiteral(BRINDLECOMBE_WORKBENCH_SCREENSHOT);
+        if (dark) path.replace(u".png"_s, u"-dark.png"_s);
+        QVERIFY(dialog->grab().save(path));
+        QApplication::setPalette(before);
     }
 
 private:
