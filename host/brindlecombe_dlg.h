@@ -55,6 +55,9 @@ public:
     bool SaveFile();  // asks for a name when the script has none
     bool SaveFileAs(const QString& path);
     QString CurrentFile() const { return currentFile_; }
+    // Leaves the named file (asking about unsaved changes) for the unnamed
+    // script, as it was kept.
+    void ShowUnnamedScript();
     // Asks for a file with the platform's dialogs.
     void ChooseFileToOpen();
     bool ChooseFileToSaveAs();

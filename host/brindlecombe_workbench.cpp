@@ -65,6 +65,7 @@ void CBrindlecombeDlg::InstallCommands() {
     run->setShortcutContext(Qt::WidgetShortcut);  // only a label: the dialog's shortcuts press Run
     connect(run, &QAction::triggered, RunButton, &QPushButton::click);
     commands_ << run;
+    command(u"Unnamed Script"_s, {QKeySequence::New}, [this] { ShowUnnamedScript(); });
     command(u"Open\u2026"_s, {QKeySequence::Open}, [this] { ChooseFileToOpen(); });
     command(u"Save"_s, {QKeySequence::Save}, [this] { SaveFile(); });
     command(u"Save As\u2026"_s, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, [this] { ChooseFileToSaveAs(); });
@@ -200,6 +201,24 @@ bool CBrindlecombeDlg::OpenFile(const QString& path) {
     UpdateTitle();
     Status->ShowMessage(u"Opened %1"_s.arg(name));
     return true;
+}
+
+void CBrindlecombeDlg::ShowUnnamedScript() {
+    if (currentFile_.isEmpty()) {
+        Status->ShowMessage(u"This is the unnamed script already"_s);
+        return;
+    }
+    if (!MayDiscardChanges()) {
+        return;
+    }
+    const QString left = QFileInfo(currentFile_).fileName();
+    currentFile_.clear();
+    ScriptText->clear();
+    scriptKeeper_.Restore();
+    scriptKeeper_.SetKeeping(true);
+    ScriptText->document()->setModified(false);
+    UpdateTitle();
+    Status->ShowMessage(u"Closed %1; this is the unnamed script"_s.arg(left));
 }
 
 bool CBrindlecombeDlg::SaveFile() {

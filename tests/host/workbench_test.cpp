@@ -246,11 +246,20 @@ private slots:
         QVERIFY(!dialog->SaveFileAs(files.filePath(u"no/such/dir/x.fm"_s)));
         QVERIFY(dialog->Status->Message().startsWith(u"Cannot save x.fm"_s));
 
-        // The scratch script was kept when the file was opened, unchanged since.
+        // Back to the unnamed script, as it was kept when the file was opened.
+        QTest::keyClick(dialog->ScriptText, Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(dialog->ScriptText->toPlainText(), u"scratch = 1;"_s);
+        QCOMPARE(dialog->windowTitle(), u"Brindlecombe"_s);
+        QVERIFY(dialog->CurrentFile().isEmpty());
+        QTest::keyClicks(dialog->ScriptText, u"more "_s);
+        QTRY_COMPARE(LoadKeptScript(KeptScriptPath()).script.text, u"more scratch = 1;"_s);
+        QVERIFY(dialog->OpenFile(copy));
+
+        // The unnamed script is not overwritten by the file's text.
         dialog.reset();
         auto again = ShowDialog(false);
         QVERIFY(again);
-        QCOMPARE(again->ScriptText->toPlainText(), u"scratch = 1;"_s);
+        QCOMPARE(again->ScriptText->toPlainText(), u"more scratch = 1;"_s);
     }
 
     void recentFilesKeepTheLastTen() {
@@ -424,7 +433,7 @@ private slots:
         QVERIFY(dialog);
         QStringList listed;
         for (const QAction* action : dialog->Commands()) listed << action->text() + u" "_s + ShortcutText(action);
-        for (const QString& expected : {u"Open\u2026 Ctrl+O"_s, u"Save Ctrl+S"_s, u"Save As\u2026 Ctrl+Shift+S"_s,
+        for (const QString& expected : {u"Unnamed Script Ctrl+N"_s, u"Open\u2026 Ctrl+O"_s, u"Save Ctrl+S"_s, u"Save As\u2026 Ctrl+Shift+S"_s,
                                         u"Find\u2026 Ctrl+F"_s, u"Find Next F3"_s, u"Find Previous Shift+F3"_s,
                                         u"Go to Line\u2026 Ctrl+G"_s, u"Next Error F4"_s, u"Restart Engine Ctrl+F6"_s,
                                         u"Keys F1"_s}) {
