@@ -91,7 +91,8 @@ private slots:
     // and in order, the button reads Run, and nothing arrives afterwards.
     void stopEndsAFloodAtOnce() {
         QVERIFY(StartEndlessRun(*dialog_, kCountingFlood));
-        QTRY_VERIFY_WITH_TIMEOUT(Output(*dialog_).size() > 100000, 60000);
+        // Long enough for a queue without bound to have grown far beyond one.
+        QTRY_VERIFY_WITH_TIMEOUT(dialog_->OutputLimit().ShownLines() > 200000, 60000);
 
         QSignalSpy ended(dialog_.get(), &CBrindlecombeDlg::RunEnded);
         QTest::mouseClick(dialog_->RunButton, Qt::LeftButton);
