@@ -120,6 +120,14 @@ int main(int argc, char** argv) {
     std::printf("memory after %.0f s of flood: %.0f MB resident, %.0f MB peak\n", seconds,
                 rssAtStop, StatusMegabytes("VmHWM"));
 
+    // Clean with the box as full as the flood left it, then during a flood.
+    const int linesBeforeClean = dialog->OutputLimit().ShownLines();
+    clock.restart();
+    QTest::mouseClick(dialog->CleanButton, Qt::LeftButton);
+    std::printf("Clean latency (%d lines in the box): %.1f ms\n", linesBeforeClean,
+                clock.nsecsElapsed() / 1e6);
+    QTest::keyClick(dialog->ScriptText, Qt::Key_Z, Qt::ControlModifier);
+
     // Closing during a flood, as Escape does.
     dialog->ScriptText->setPlainText(kFlood);
     QTest::mouseClick(dialog->RunButton, Qt::LeftButton);
