@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "fennimarch.h"
+#include "long_text.h"
 
 namespace {
 
@@ -88,10 +89,12 @@ void ScriptRunner::ReceiveOutput(void* context, const char* text, std::size_t le
     if (runner->abandoned_) {
         return;
     }
+    const std::size_t start = runner->waitingBytes_.size();
+    AppendShownPart(runner->waitingBytes_, std::string_view(text, length));
     if (isError) {
-        runner->waitingErrors_.push_back({runner->waitingBytes_.size(), length, runner->pendingError_});
+        runner->waitingErrors_.push_back(
+            {start, runner->waitingBytes_.size() - start, runner->pendingError_});
     }
-    runner->waitingBytes_.append(text, length);
     if (!runner->takeScheduled_) {
         runner->takeScheduled_ = true;
         QMetaObject::invokeMethod(&runner->takeTimer_, qOverload<>(&QTimer::start),

@@ -7,6 +7,7 @@
 
 #include "dialog_driver.h"
 #include "host_test_main.h"
+#include "long_text.h"
 #include "output_cap.h"
 
 using namespace Qt::StringLiterals;
@@ -90,6 +91,19 @@ private slots:
         cap.Append(u"short\n"_s);
         cap.Append(QString(2000, u'x'));
         QCOMPARE(box.toPlainText(), OutputCap::NoteText(1) + u'\n' + QString(2000, u'x'));
+    }
+
+    // One print of a text of two megabytes shows its first megabyte.
+    void aVeryLongLineIsShownCut() {
+        QVERIFY(RunScript(*dialog_, u"s = \"0123456789abcdef\"; i = 0;\n"
+                                    "while (i < 17) { s = s + s; i = i + 1; } print(s);"_s, 60000));
+        const QStringList lines = Output(*dialog_).split(u'\n');
+        QCOMPARE(lines.size(), 3);
+        const QString cutNote = u" [... %1 more bytes not shown]"_s.arg((16 << 17) + 5 - kMaxShownTextBytes);
+        QCOMPARE(lines[0].size(), qsizetype(kMaxShownTextBytes) + cutNote.size());
+        QVERIFY(lines[0].startsWith(u"<STR>0123456789abcdef0123"_s));
+        QVERIFY(lines[0].endsWith(cutNote));
+        QCOMPARE(lines[1], u"<Fennimarch>End"_s);
     }
 
     // During an endless flood the box never holds more than its limit.

@@ -1,9 +1,11 @@
-// The two conversions between the text boxes and the engine's bytes.
+// The conversions between the text boxes and the engine's bytes, and the
+// cut of very long output texts.
 #include <QByteArrayList>
 #include <QTest>
 
 #include "engine_script.h"
 #include "host_test_main.h"
+#include "long_text.h"
 #include "output_decoder.h"
 
 using namespace Qt::StringLiterals;
@@ -44,6 +46,27 @@ private slots:
             decoded += decoder.Decode(std::string_view(text.constData(), text.size()));
         }
         QCOMPARE(decoded, shown);
+    }
+
+    // With a limit of 8 bytes.
+    void veryLongTextsAreShownCut_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("shown");
+        QTest::newRow("at the limit") << QByteArray("<STR>abc\r\n") << QByteArray("<STR>abc\r\n");
+        QTest::newRow("one past") << QByteArray("<STR>abcd\r\n")
+                                  << QByteArray("<STR>abc [... 1 more bytes not shown]\r\n");
+        QTest::newRow("without a line break") << QByteArray("0123456789")
+                                              << QByteArray("01234567 [... 2 more bytes not shown]");
+        QTest::newRow("never inside a character")
+            << QByteArray("<STR>a\xe4\xb8\xad\n") << QByteArray("<STR>a [... 3 more bytes not shown]\n");
+    }
+
+    void veryLongTextsAreShownCut() {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, shown);
+        std::string out = "before;";
+        AppendShownPart(out, std::string_view(text.constData(), text.size()), 8);
+        QCOMPARE(QByteArray::fromStdString(out), "before;" + shown);
     }
 
     void scriptBoxTextBecomesEngineBytes_data() {
