@@ -36,6 +36,9 @@ void OutputView::BeginRun() {
     }
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
+    runStartForSearch_ = end;
+    runStartForSearch_.setKeepPositionOnInsert(true);
+    searchFromRunStart_ = true;
     if (end.position() != 0) {
         end.setKeepPositionOnInsert(true);  // the run's text goes in after it
         runStarts_ << end;
@@ -79,10 +82,18 @@ std::optional<ScriptPlace> OutputView::ErrorAt(int position) const {
 }
 
 std::optional<ScriptPlace> OutputView::SelectNextError(bool forward) {
-    const QTextBlock current = textCursor().block();
+    // After a run starts, the first error to go to is its own first one;
+    // once the user has moved about in the box, the next from there.
+    const bool fromRunStart = searchFromRunStart_;
+    searchFromRunStart_ = false;
+    const QTextBlock current = !fromRunStart ? textCursor().block()
+                               : forward     ? runStartForSearch_.block()
+                                             : document()->lastBlock();
     QTextBlock block = current;
     for (int step = 0; step <= blockCount(); ++step) {
-        block = forward ? block.next() : block.previous();
+        if (step > 0 || !fromRunStart) {
+            block = forward ? block.next() : block.previous();
+        }
         if (!block.isValid()) {
             block = forward ? document()->firstBlock() : document()->lastBlock();
         }
@@ -95,7 +106,7 @@ std::optional<ScriptPlace> OutputView::SelectNextError(bool forward) {
             ensureCursorVisible();
             return errors->entries.first().place;
         }
-        if (block == current) {
+        if (block == current && step > 0) {
             break;
         }
     }
@@ -133,6 +144,16 @@ void OutputView::paintEvent(QPaintEvent* event) {
             painter.drawLine(x, at.top(), x, at.bottom());
         }
     }
+}
+
+void OutputView::mousePressEvent(QMouseEvent* event) {
+    searchFromRunStart_ = false;
+    QPlainTextEdit::mousePressEvent(event);
+}
+
+void OutputView::keyPressEvent(QKeyEvent* event) {
+    searchFromRunStart_ = false;
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 void OutputView::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -25,8 +25,10 @@ public:
 
     // The error whose line holds document position `position`, if any.
     std::optional<ScriptPlace> ErrorAt(int position) const;
-    // Selects the next (or previous) error line after the cursor, wrapping
-    // around, and returns its place; nothing when there is no error line.
+    // Selects the next (or previous) error line after the cursor (after a
+    // run has begun: the run's first error line, or the one before its
+    // start), wrapping around, and returns its place; nothing when there is
+    // no error line.
     std::optional<ScriptPlace> SelectNextError(bool forward = true);
 
     // Run starts that are still in the box, as document positions.
@@ -39,7 +41,11 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QList<QTextCursor> runStarts_;
+    QTextCursor runStartForSearch_;
+    bool searchFromRunStart_ = false;
 };

@@ -123,6 +123,18 @@ private slots:
         QCOMPARE(dialog->ScriptText->CursorLine(), 4);
         QVERIFY(dialog->ScriptText->hasFocus());
 
+        // After another run, F4 goes to that run's first error, and on.
+        QVERIFY(RunScript(*dialog, u"a = b;\nc = d;\n\n\n\n"_s));
+        QTest::keyClick(dialog->ScriptText, Qt::Key_F4);
+        QCOMPARE(dialog->ScriptText->CursorLine(), 1);
+        QTest::keyClick(dialog->ScriptText, Qt::Key_F4);
+        QCOMPARE(dialog->ScriptText->CursorLine(), 2);
+        QTest::keyClick(dialog->ScriptText, Qt::Key_F4);  // wraps to the first run's error
+        QCOMPARE(dialog->ScriptText->CursorLine(), 4);
+        QTest::keyClick(dialog->ScriptText, Qt::Key_F4, Qt::ShiftModifier);
+        QCOMPARE(dialog->ScriptText->CursorLine(), 2);
+        QVERIFY(RunScript(*dialog, kLoopScript));
+
         // Editing the script takes the mark away; so does the next run.
         QTest::keyClicks(dialog->ScriptText, u" "_s);
         QCOMPARE(dialog->ScriptText->ErrorLine(), 0);
