@@ -141,10 +141,11 @@ void CBrindlecombeDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous() && !shownBefore_) {
         shownBefore_ = true;
-        FitWindowToScreen(this, WindowTemplateSize());
-        // Again once the window manager has framed the window.
-        QTimer::singleShot(kFrameKnownDelayMs, this,
-                           [this] { FitWindowToScreen(this, WindowTemplateSize()); });
+        FitWindowToScreen(this, WindowTemplateSize(), WindowPlace::LeaveToWindowManager);
+        // Once the window manager has placed and framed the window.
+        QTimer::singleShot(kFrameKnownDelayMs, this, [this] {
+            FitWindowToScreen(this, WindowTemplateSize(), WindowPlace::Fit);
+        });
     }
 }
 

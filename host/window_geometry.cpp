@@ -37,7 +37,7 @@ QMargins FrameMargins(const QWidget* window) {
 
 }  // namespace
 
-void FitWindowToScreen(QWidget* window, QSize templateSize) {
+void FitWindowToScreen(QWidget* window, QSize templateSize, WindowPlace place) {
     const QRect area = AvailableArea(window);
     if (area.isEmpty()) {
         window->setMinimumSize(templateSize);
@@ -56,18 +56,23 @@ void FitWindowToScreen(QWidget* window, QSize templateSize) {
     fitted.moveBottom(qMin(fitted.bottom(), area.bottom()));
     fitted.moveLeft(qMax(fitted.left(), area.left()));
     fitted.moveTop(qMax(fitted.top(), area.top()));
-    if (fitted != outer) {
+    if (place == WindowPlace::LeaveToWindowManager) {
+        if (fitted.size() != outer.size()) {
+            window->resize(fitted.marginsRemoved(frame).size());
+        }
+    } else if (fitted != outer) {
         window->setGeometry(fitted.marginsRemoved(frame));
     }
 }
 
 void RestoreWindowGeometry(QWidget* window, QSize templateSize, const QSettings& settings) {
     const QByteArray saved = settings.value(kGeometryKey).toByteArray();
-    if (saved.isEmpty() || !window->restoreGeometry(saved)) {
-        // Placed by the window manager; only the size is ours.
-        window->resize(templateSize);
+    if (!saved.isEmpty() && window->restoreGeometry(saved)) {
+        FitWindowToScreen(window, templateSize, WindowPlace::Fit);
+        return;
     }
-    FitWindowToScreen(window, templateSize);
+    window->resize(templateSize);
+    FitWindowToScreen(window, templateSize, WindowPlace::LeaveToWindowManager);
 }
 
 void RememberWindowGeometry(const QWidget* window, QSettings& settings) {

@@ -12,9 +12,14 @@ class QWidget;
 // RememberWindowGeometry last ran, or else `templateSize`, fitted to the screen.
 void RestoreWindowGeometry(QWidget* window, QSize templateSize, const QSettings& settings);
 
+// A window not yet placed by the window manager keeps its place: a
+// program-given place would stop the window manager from choosing one.
+enum class WindowPlace { Fit, LeaveToWindowManager };
+
 // Makes `templateSize` the window's smallest size, or less where the free
-// area of its screen is smaller, and shrinks and moves the window, frame
-// included, into that area; a maximised window keeps its place.
-void FitWindowToScreen(QWidget* window, QSize templateSize);
+// area of its screen is smaller, and shrinks the window, frame included, to
+// that area and (with WindowPlace::Fit) moves it into it; a maximised window
+// keeps its place.
+void FitWindowToScreen(QWidget* window, QSize templateSize, WindowPlace place);
 
 void RememberWindowGeometry(const QWidget* window, QSettings& settings);

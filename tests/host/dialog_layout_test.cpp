@@ -180,8 +180,11 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const QRect screen = dialog.screen()->availableGeometry();
-        QVERIFY2(screen.contains(dialog.frameGeometry()), qPrintable(u"%1x%2 at %3,%4"_s.arg(dialog.width())
-                     .arg(dialog.height()).arg(dialog.x()).arg(dialog.y())));
+        // Once the window is framed, frame and all.
+        QTRY_VERIFY2_WITH_TIMEOUT(screen.contains(dialog.frameGeometry()),
+                                  qPrintable(u"%1x%2 at %3,%4"_s.arg(dialog.width())
+                                                 .arg(dialog.height()).arg(dialog.x()).arg(dialog.y())),
+                                  5000);
     }
 
 private:
