@@ -90,6 +90,6 @@ bool SetLoopReplay(bool on) {
     return static_cast<bool>(claim);
 }
 
-const char* Version() { return "1.0.0"; }
+const char* Version() { return FENNIMARCH_VERSION; }
 
 }  // namespace fennimarch

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the normal build's suite, the
-# benchmarks once at tiny sizes, the fuzz corpus once, and then the whole
-# suite again built with AddressSanitizer and UndefinedBehaviorSanitizer
-# (that build's replayed passes dispatch through the portable switch, so
-# both dispatches are tested).
+# installation, embedding and package checks, the benchmarks once at tiny
+# sizes, the fuzz corpus once, and then the whole suite again built with
+# AddressSanitizer and UndefinedBehaviorSanitizer (that build's replayed
+# passes dispatch through the portable switch, so both dispatches are
+# tested).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
+bash scripts/check_install.sh
 bash bench/ci_check.sh build/cli/fennimarch
 bash tests/fuzz/regress.sh
 

@@ -24,6 +24,10 @@
 #include <string_view>
 #include <vector>
 
+// Everything declared here is the engine's exported interface; the rest of
+// the engine is hidden from the shared library's symbol table.
+#pragma GCC visibility push(default)
+
 namespace fennimarch {
 
 // Receives every text the engine produces (printed lines, error lines, the
@@ -165,3 +169,5 @@ bool ListVariables(std::vector<NamedVariable>& variables);
 const char* Version();
 
 }  // namespace fennimarch
+
+#pragma GCC visibility pop
