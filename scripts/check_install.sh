@@ -68,7 +68,7 @@ lintian --fail-on error "$package" | tee "$work/lintian"
 step "MIME type of .fm files"
 mkdir -p "$work/mime/packages"
 cp packaging/fennimarch-mime.xml "$work/mime/packages/fennimarch.xml"
-update-mime-database "$work/mime"
+XDG_DATA_DIRS="$work" update-mime-database "$work/mime"
 grep -q '^50:text/x-fennimarch:\*\.fm$' "$work/mime/globs2" || fail "*.fm is not text/x-fennimarch"
 
 step "editor syntax definition, loaded by the highlighter of its format"
