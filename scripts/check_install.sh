@@ -65,11 +65,13 @@ dpkg-deb -x "$package" "$work/unpacked"
 lintian --fail-on error "$package" | tee "$work/lintian"
 ! grep -q '^E:' "$work/lintian" || fail "lintian reports errors"
 
-step "MIME type of .fm files"
+step "MIME type of .fm files, and the desktop entry opening them"
 mkdir -p "$work/mime/packages"
 cp packaging/fennimarch-mime.xml "$work/mime/packages/fennimarch.xml"
 XDG_DATA_DIRS="$work" update-mime-database "$work/mime"
 grep -q '^50:text/x-fennimarch:\*\.fm$' "$work/mime/globs2" || fail "*.fm is not text/x-fennimarch"
+desktop-file-validate host/resources/brindlecombe.desktop
+grep -qx 'MimeType=text/x-fennimarch;' host/resources/brindlecombe.desktop || fail "the desktop entry does not open .fm files"
 
 step "editor syntax definition, loaded by the highlighter of its format"
 mkdir -p "$work/xdg/org.kde.syntax-highlighting/syntax"

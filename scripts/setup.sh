@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev libgl1-mesa-dev fonts-arphic-uming fonts-dejavu-core
   clang libclang-rt-14-dev
   lua5.4 tcl8.6 python3
-  lintian shared-mime-info libkf5syntaxhighlighting-tools
+  lintian shared-mime-info desktop-file-utils libkf5syntaxhighlighting-tools
 )
 
 missing=()
