@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -14,22 +13,12 @@
 namespace fennimarch {
 namespace {
 
-// Argument nodes come from a pool that owns them all, so a chain left on
-// the parser's stack by an abandoned parse is not lost memory.
-struct ArgNodePool {
-    std::deque<ArgNode> nodes;
-    std::vector<ArgNode*> free;
-};
-
 // The first nodes are part of the engine's fixed footprint, so that a run
 // after one that met the ceiling can still make calls; the rest count.
 constexpr std::size_t kFixedNodes = 256;
 constexpr std::size_t kChargePerNode = sizeof(ArgNode) + sizeof(ArgNode*);
 
-ArgNodePool& Pool() {
-    static ArgNodePool pool;
-    return pool;
-}
+ArgNodePool& Pool() { return Engine.argNodes; }
 
 void ReleaseNode(ArgNode* node) {
     node->value = Value{};
@@ -46,8 +35,7 @@ float FirstNumber(const Value* args, std::size_t count) {
 void RegisterFunction(std::string_view name, BuiltinFn function) {
     Engine.funcList.insert_or_assign(std::string(name), function);
     // The scanner classifies names through their interned symbol.
-    std::uint32_t symbol = InternSymbol(name);
-    Engine.variableTable.symbols[symbol].builtin = function;
+    SetSymbolBuiltin(InternSymbol(name), function);
 }
 
 const BuiltinFunction kBuiltinFunctions[3] = {{"print", Print}, {"sin", Sin}, {"cos", Cos}};

@@ -3,9 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "value.h"
 #include "variable_store.h"
@@ -17,6 +19,13 @@ namespace fennimarch {
 struct ArgNode {
     Value value;
     ArgNode* next = nullptr;
+};
+
+// Argument nodes come from a pool that owns them all, so a chain left on
+// the parser's stack by an abandoned parse is not lost memory.
+struct ArgNodePool {
+    std::deque<ArgNode> nodes;
+    std::vector<ArgNode*> free;
 };
 
 using FuncList = std::map<std::string, BuiltinFn, std::less<>>;

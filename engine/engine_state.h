@@ -40,6 +40,7 @@ struct EngineState {
     std::int64_t lineCounter = 1;  // wide enough for any number of loop passes
     std::int32_t execState = Run;
     FuncList funcList;
+    ArgNodePool argNodes;
     VariableTable variableTable;
     std::int32_t tempCounter = 1;
     ScannerState scanner;

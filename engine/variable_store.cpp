@@ -132,6 +132,8 @@ std::uint32_t InternSymbol(std::string_view name) {
 
 const Symbol& SymbolAt(std::uint32_t symbol) { return Table().symbols[symbol]; }
 
+void SetSymbolBuiltin(std::uint32_t symbol, BuiltinFn function) { Table().symbols[symbol].builtin = function; }
+
 ValueRef MakeTemporaryNumber(float number) {
     std::uint32_t n = NextTemporary();
     AdoptPendingEntry(n);

@@ -66,6 +66,8 @@ struct VariableTable {
 
 std::uint32_t InternSymbol(std::string_view name);
 const Symbol& SymbolAt(std::uint32_t symbol);
+// Makes the name `symbol` stand for a built-in function (or none).
+void SetSymbolBuiltin(std::uint32_t symbol, BuiltinFn function);
 
 ValueRef MakeTemporary(const Value& value);
 ValueRef MakeTemporaryNumber(float number);
