@@ -21,10 +21,12 @@ namespace {
 // The site of an op: the recorded token value and name, and the scanner
 // made to show what it would at the op before an action's general case.
 struct PassSite {
-    SemanticValue* top;
-    SemanticValue* result;
+    SemanticValue* frame;  // the pass's base entry
     const PassOp* op;
     std::int64_t lineBase;
+
+    [[gnu::always_inline]] SemanticValue* Top() const { return frame + op->top; }
+    [[gnu::always_inline]] SemanticValue& Result() const { return frame[op->result]; }
 
     template <Rule R>
     [[gnu::always_inline]] SemanticValue Token() const {
@@ -53,15 +55,21 @@ struct PassSite {
 
 }  // namespace
 
-// Beyond the rules, two kinds run a few ops back to back without a dispatch
-// between them: a name, then a literal or a name, then the operator that
-// joins them ($1 and $3 its slots), and perhaps the assignment of the
-// result. Each op still runs its own rule's action; no control op lies in
-// between, and nothing jumps into the middle (skips end at control ops).
-enum GroupKind : std::uint8_t {
-    kOperatorGroup = static_cast<std::uint8_t>(Rule::NoArguments) + 1,
-    kAssignedOperatorGroup,
-};
+// Beyond the rules, group kinds run a few ops back to back without a
+// dispatch between them: a name, then a literal or a name, then the
+// operator that joins them ($1 and $3 its slots), and perhaps the
+// assignment of the result. Each op still runs its own rule's action; no
+// control op lies in between, and nothing jumps into the middle (skips end
+// at control ops). One kind for each operator, operand and assignment, so
+// that each group's code is straight.
+#define FENNIMARCH_NUMBER_OPERATORS(X) X(Add) X(Multiply) X(Subtract) X(Divide) X(Greater) X(Less) X(Equal) X(NotEqual)
+
+constexpr int kFirstGroupKind = static_cast<int>(Rule::NoArguments) + 1;
+
+constexpr int GroupKind(NumberOperator op, bool literal, bool assigns) {
+    return kFirstGroupKind + ((static_cast<int>(op) - 1) * 2 + (literal ? 1 : 0)) * 2 + (assigns ? 1 : 0);
+}
+static_assert(GroupKind(NumberOperator::NotEqual, true, true) <= 0xFF);
 
 namespace {
 
@@ -90,8 +98,10 @@ void SetOpKinds(PassProgram& program) {
     for (PassOp& op : ops) op.kind = op.rule;
     for (std::size_t i = 0; i < ops.size(); ++i) {
         if (!StartsOperatorGroup(ops, i)) continue;
-        ops[i].kind = AssignsGroupResult(ops, i) ? kAssignedOperatorGroup : kOperatorGroup;
-        i += ops[i].kind == kAssignedOperatorGroup ? 3 : 2;
+        const bool assigns = AssignsGroupResult(ops, i);
+        ops[i].kind = static_cast<std::uint8_t>(GroupKind(kRules[ops[i + 2].rule].op,
+                                                          static_cast<Rule>(ops[i + 1].rule) == Rule::NumberLiteral, assigns));
+        i += assigns ? 3 : 2;
     }
 }
 
@@ -121,18 +131,18 @@ bool RunPassProgram(const PassRecording& recording, ParseStacks& stacks, int& st
 
 #if FENNIMARCH_COMPUTED_GOTO
 #define FENNIMARCH_OP_LABEL(name, ...) &&op_##name,
-    static void* const kCode[] = {FENNIMARCH_GRAMMAR_RULES(FENNIMARCH_OP_LABEL) && operatorGroup, &&operatorGroup};
+#define FENNIMARCH_GROUP_LABELS(name) &&group_##name##_0_0, &&group_##name##_0_1, &&group_##name##_1_0, &&group_##name##_1_1,
+    static void* const kCode[] = {FENNIMARCH_GRAMMAR_RULES(FENNIMARCH_OP_LABEL) FENNIMARCH_NUMBER_OPERATORS(FENNIMARCH_GROUP_LABELS)};
+#undef FENNIMARCH_GROUP_LABELS
 #undef FENNIMARCH_OP_LABEL
-    static_assert(sizeof kCode / sizeof kCode[0] == kAssignedOperatorGroup + 1);
+    static_assert(sizeof kCode / sizeof kCode[0] == GroupKind(NumberOperator::NotEqual, true, true) + 1);
 #define DISPATCH() goto* kCode[op->kind]
 #define OP_CASE(name) op_##name:
-#define GROUP_CASE operatorGroup:
+#define GROUP_CASE(name, literal, assigns) group_##name##_##literal##_##assigns:
 #else
 #define DISPATCH() goto dispatch
 #define OP_CASE(name) case static_cast<int>(Rule::name):
-#define GROUP_CASE      \
-    case kOperatorGroup: \
-    case kAssignedOperatorGroup:
+#define GROUP_CASE(name, literal, assigns) case GroupKind(NumberOperator::name, literal, assigns):
 #endif
 
     // Expression actions do nothing unless the state is Run: a skip goes on
@@ -152,7 +162,7 @@ bool RunPassProgram(const PassRecording& recording, ParseStacks& stacks, int& st
     // it skips; the end of a loop may leave the program.
 #define FENNIMARCH_OP_BODY(name, length, first, action, role, ...)                           \
     OP_CASE(name) {                                                                         \
-        const PassSite site{frame + op->top, frame + op->result, op, lineBase};             \
+        const PassSite site{frame, op, lineBase};             \
         const bool wasRun = exec == Run;                                                    \
         const ActionEnd end = actions::action<Rule::name>(site);                            \
         const bool repeats = end == ActionEnd::Repeats;                                     \
@@ -167,8 +177,8 @@ bool RunPassProgram(const PassRecording& recording, ParseStacks& stacks, int& st
         } else if constexpr (ReplayRole::role != ReplayRole::Expression) {                  \
             if (wasRun && exec != Run) i = op->skipTo;                                      \
         }                                                                                   \
-        (void)wasRun;                                                                       \
         (void)repeats;                                                                      \
+        (void)wasRun;                                                                       \
         NEXT_OP();                                                                          \
     }
 
@@ -186,44 +196,40 @@ pass:
     // One expression op of a group, by its rule.
 #define RUN_EXPRESSION(rule, action, at)                                             \
     do {                                                                            \
-        const PassSite site{frame + (at)->top, frame + (at)->result, at, lineBase};  \
+        const PassSite site{frame, at, lineBase};  \
         if (actions::action<Rule::rule>(site) == ActionEnd::EndsRun) return false;  \
     } while (0)
-#define FENNIMARCH_OPERATOR_CASE(name, length, first, action, role, token, operation)          \
-    case Rule::name:                                                                         \
-        if constexpr (NumberOperator::operation != NumberOperator::None) {                   \
-            const PassSite site{frame + op[2].top, frame + op[2].result, op + 2, lineBase};  \
-            if (actions::action<Rule::name>(site) == ActionEnd::EndsRun) return false;      \
-        }                                                                                    \
-        break;
+#define FENNIMARCH_GROUP_BODY(name, literal, assigns)                  \
+    GROUP_CASE(name, literal, assigns) {                                \
+        RUN_EXPRESSION(VariableRead, ReadAction, op);                   \
+        if constexpr (literal) {                                        \
+            RUN_EXPRESSION(NumberLiteral, NumberAction, op + 1);        \
+        } else {                                                        \
+            RUN_EXPRESSION(VariableRead, ReadAction, op + 1);           \
+        }                                                               \
+        RUN_EXPRESSION(name, OperatorAction, op + 2);                   \
+        if constexpr (assigns) RUN_EXPRESSION(Assignment, AssignAction, op + 3); \
+        i += assigns ? 3 : 2;                                           \
+        NEXT_OP();                                                      \
+    }
+#define FENNIMARCH_GROUP_BODIES(name)        \
+    FENNIMARCH_GROUP_BODY(name, 0, 0)        \
+    FENNIMARCH_GROUP_BODY(name, 0, 1)        \
+    FENNIMARCH_GROUP_BODY(name, 1, 0)        \
+    FENNIMARCH_GROUP_BODY(name, 1, 1)
 
 #if !FENNIMARCH_COMPUTED_GOTO
 dispatch:
     switch (op->kind) {
 #endif
     FENNIMARCH_GRAMMAR_RULES(FENNIMARCH_OP_BODY)
-    GROUP_CASE {
-        RUN_EXPRESSION(VariableRead, ReadAction, op);
-        if (static_cast<Rule>(op[1].rule) == Rule::NumberLiteral) {
-            RUN_EXPRESSION(NumberLiteral, NumberAction, op + 1);
-        } else {
-            RUN_EXPRESSION(VariableRead, ReadAction, op + 1);
-        }
-        switch (static_cast<Rule>(op[2].rule)) {
-            FENNIMARCH_GRAMMAR_RULES(FENNIMARCH_OPERATOR_CASE)
-        }
-        if (op->kind == kAssignedOperatorGroup) {
-            RUN_EXPRESSION(Assignment, AssignAction, op + 3);
-            ++i;
-        }
-        i += 2;
-        NEXT_OP();
-    }
+    FENNIMARCH_NUMBER_OPERATORS(FENNIMARCH_GROUP_BODIES)
 #if !FENNIMARCH_COMPUTED_GOTO
         default: break;
     }
 #endif
-#undef FENNIMARCH_OPERATOR_CASE
+#undef FENNIMARCH_GROUP_BODIES
+#undef FENNIMARCH_GROUP_BODY
 #undef RUN_EXPRESSION
 #undef GROUP_CASE
 #undef FENNIMARCH_OP_BODY

@@ -29,6 +29,8 @@ enum class ActionEnd : std::uint8_t {
 struct PlainSite {
     SemanticValue* top;     // the top value slot ($n of an n-symbol rule)
     SemanticValue* result;  // $$, preset to $1
+    SemanticValue* Top() const { return top; }
+    SemanticValue& Result() const { return *result; }
     template <Rule R>
     SemanticValue Token() const {
         return top[SlotOffset(R, RowOf(R).tokenArg)];
@@ -68,7 +70,7 @@ namespace actions {
 // $k of rule R.
 template <Rule R, class Site>
 [[gnu::always_inline]] inline SemanticValue& Arg(const Site& site, int k) {
-    return site.top[SlotOffset(R, k)];
+    return site.Top()[SlotOffset(R, k)];
 }
 
 // The truth test of a condition and of the logical operators.
@@ -81,11 +83,11 @@ template <Rule R, class Site>
 template <class Site>
 [[gnu::always_inline]] inline ActionEnd SetNumberResult(Site& site, float number) {
     if (RoomForNumbers(1)) {
-        *site.result = RefSlot(PutNumber(number));
+        site.Result() = RefSlot(PutNumber(number));
         return ActionEnd::Done;
     }
     if (!site.EnterSlowPath()) return ActionEnd::EndsRun;
-    *site.result = RefSlot(NumberTemporary(number));
+    site.Result() = RefSlot(NumberTemporary(number));
     return site.AfterSlowPath();
 }
 
@@ -108,7 +110,7 @@ template <Rule R, class Site>
 
 template <Rule R, class Site>
 [[gnu::always_inline]] inline ActionEnd LoopStartAction(Site& site) {  // @1: keep the loop position
-    *site.result = site.template Token<R>();
+    site.Result() = site.template Token<R>();
     return ActionEnd::Done;
 }
 
@@ -124,7 +126,6 @@ template <Rule R, class Site>
     return ActionEnd::Done;
 }
 
-// Returns true when the loop moved the scanner back for its next pass.
 template <Rule R, class Site>
 [[gnu::always_inline]] inline ActionEnd LoopEndAction(Site& site) {
     if (Arg<R>(site, 1).flag == -1) return ActionEnd::Done;
@@ -174,11 +175,11 @@ template <Rule R, class Site>
     const ValueRef variable = site.template Variable<R>();
     StoredNumber value = PeekStored(source);
     if (value.type == ValueType::Number && AssignNumberQuickly(variable, value.number)) {
-        *site.result = RefSlot(variable);
+        site.Result() = RefSlot(variable);
         return ActionEnd::Done;
     }
     if (!site.EnterSlowPath()) return ActionEnd::EndsRun;
-    *site.result = RefSlot(AssignValue(site.template Token<R>().symbol, source));
+    site.Result() = RefSlot(AssignValue(site.template Token<R>().symbol, source));
     return site.AfterSlowPath();
 }
 
@@ -186,7 +187,7 @@ template <Rule R, class Site>
 [[gnu::always_inline]] inline ActionEnd StringAction(Site& site) {
     if (!site.template Runs<R>()) return ActionEnd::Done;
     if (!site.EnterSlowPath()) return ActionEnd::EndsRun;
-    *site.result = RefSlot(StringTemporary(site.template Token<R>()));
+    site.Result() = RefSlot(StringTemporary(site.template Token<R>()));
     return site.AfterSlowPath();
 }
 
@@ -195,11 +196,11 @@ template <Rule R, class Site>
     if (!site.template Runs<R>()) return ActionEnd::Done;
     const ValueRef variable = site.template Variable<R>();
     if (IsDefinedVariable(variable)) {
-        *site.result = RefSlot(variable);
+        site.Result() = RefSlot(variable);
         return ActionEnd::Done;
     }
     if (!site.EnterSlowPath()) return ActionEnd::EndsRun;
-    *site.result = RefSlot(GetVariable(site.template Token<R>().symbol));
+    site.Result() = RefSlot(GetVariable(site.template Token<R>().symbol));
     return site.AfterSlowPath();
 }
 
@@ -216,7 +217,7 @@ template <Rule R, class Site>
         return SetNumberResult(site, NumberOperation(RowOf(R).op, l.number, r.number));
     }
     if (!site.EnterSlowPath()) return ActionEnd::EndsRun;
-    *site.result = RefSlot(OperatorOnValues(RowOf(R).op, left, right));
+    site.Result() = RefSlot(OperatorOnValues(RowOf(R).op, left, right));
     return site.AfterSlowPath();
 }
 
@@ -246,7 +247,7 @@ template <Rule R, class Site>
 [[gnu::always_inline]] inline ActionEnd PreDecrementAction(Site& site) {  // SELFMINUS ID
     if (!site.template Runs<R>()) return ActionEnd::Done;
     if (!site.EnterSlowPath()) return ActionEnd::EndsRun;
-    *site.result = RefSlot(Decrement(site.template Token<R>().symbol, false));
+    site.Result() = RefSlot(Decrement(site.template Token<R>().symbol, false));
     return site.AfterSlowPath();
 }
 
@@ -254,7 +255,7 @@ template <Rule R, class Site>
 [[gnu::always_inline]] inline ActionEnd PostDecrementAction(Site& site) {  // ID SELFMINUS
     if (!site.template Runs<R>()) return ActionEnd::Done;
     if (!site.EnterSlowPath()) return ActionEnd::EndsRun;
-    *site.result = RefSlot(Decrement(site.template Token<R>().symbol, true));
+    site.Result() = RefSlot(Decrement(site.template Token<R>().symbol, true));
     return site.AfterSlowPath();
 }
 
@@ -262,7 +263,7 @@ template <Rule R, class Site>
 [[gnu::always_inline]] inline ActionEnd ParenthesisedAction(Site& site) {  // a copy, taken now
     if (!site.template Runs<R>()) return ActionEnd::Done;
     if (!site.EnterSlowPath()) return ActionEnd::EndsRun;
-    *site.result = RefSlot(ParenthesisedCopy(Arg<R>(site, 2).ref));
+    site.Result() = RefSlot(ParenthesisedCopy(Arg<R>(site, 2).ref));
     return site.AfterSlowPath();
 }
 
@@ -270,7 +271,7 @@ template <Rule R, class Site>
 [[gnu::always_inline]] inline ActionEnd CallAction(Site& site) {  // INFUNC '(' arglist ')'
     if (!site.template Runs<R>()) return ActionEnd::Done;
     if (!site.EnterSlowPath()) return ActionEnd::EndsRun;
-    *site.result = RefSlot(CallTemporary(site.template Token<R>().symbol, Arg<R>(site, 3).args));
+    site.Result() = RefSlot(CallTemporary(site.template Token<R>().symbol, Arg<R>(site, 3).args));
     return site.AfterSlowPath();
 }
 
@@ -278,7 +279,7 @@ template <Rule R, class Site>
 [[gnu::always_inline]] inline ActionEnd FurtherArgumentAction(Site& site) {  // arglist ',' expression
     if (!site.template Runs<R>()) return ActionEnd::Done;
     if (!site.EnterSlowPath()) return ActionEnd::EndsRun;
-    *site.result = ArgsSlot(NewArgument(Arg<R>(site, 3).ref, Arg<R>(site, 1).args));
+    site.Result() = ArgsSlot(NewArgument(Arg<R>(site, 3).ref, Arg<R>(site, 1).args));
     return site.AfterSlowPath();
 }
 
@@ -286,13 +287,13 @@ template <Rule R, class Site>
 [[gnu::always_inline]] inline ActionEnd FirstArgumentAction(Site& site) {  // expression
     if (!site.template Runs<R>()) return ActionEnd::Done;
     if (!site.EnterSlowPath()) return ActionEnd::EndsRun;
-    *site.result = ArgsSlot(NewArgument(Arg<R>(site, 1).ref, nullptr));
+    site.Result() = ArgsSlot(NewArgument(Arg<R>(site, 1).ref, nullptr));
     return site.AfterSlowPath();
 }
 
 template <Rule R, class Site>
 [[gnu::always_inline]] inline ActionEnd NoArgumentsAction(Site& site) {
-    if (site.template Runs<R>()) *site.result = ArgsSlot(nullptr);
+    if (site.template Runs<R>()) site.Result() = ArgsSlot(nullptr);
     return ActionEnd::Done;
 }
 
