@@ -9,6 +9,7 @@
 
 #include "code_font.h"
 #include "dialog_driver.h"
+#include "dialog_fixture.h"
 #include "host_test_main.h"
 #include "text_zoom.h"
 
@@ -29,16 +30,10 @@ int PointSizeOf(const QPlainTextEdit* box) { return box->font().pointSize(); }
 
 }  // namespace
 
-class CodeEditingTest : public QObject {
+class CodeEditingTest : public DialogFixture {
     Q_OBJECT
 
 private slots:
-    void init() {
-        dialog_ = ShowDialog();
-        QVERIFY(dialog_);
-    }
-    void cleanup() { dialog_.reset(); }
-
     void codeFontChoice_data() {
         QTest::addColumn<QStringList>("installed");
         QTest::addColumn<QStringList>("families");
@@ -163,8 +158,6 @@ private slots:
         QCOMPARE(dialog_->ScriptText->toPlainText(), text);
     }
 
-private:
-    std::unique_ptr<CBrindlecombeDlg> dialog_;
 };
 
 BRINDLECOMBE_TEST_MAIN(CodeEditingTest)

@@ -6,20 +6,15 @@
 #include <QTest>
 
 #include "dialog_driver.h"
+#include "dialog_fixture.h"
 #include "host_test_main.h"
 
 using namespace Qt::StringLiterals;
 
-class DialogTest : public QObject {
+class DialogTest : public DialogFixture {
     Q_OBJECT
 
 private slots:
-    void init() {
-        dialog_ = ShowDialog();
-        QVERIFY(dialog_);
-    }
-    void cleanup() { dialog_.reset(); }
-
     void showsItsCaptionAndControls() {
         QCOMPARE(dialog_->windowTitle(), u"Brindlecombe"_s);
         QCOMPARE(dialog_->RunButton->text(), u"Run"_s);
@@ -175,8 +170,6 @@ private slots:
         qInfo("Screenshot: %s", BRINDLECOMBE_SCREENSHOT);
     }
 
-private:
-    std::unique_ptr<CBrindlecombeDlg> dialog_;
 };
 
 BRINDLECOMBE_TEST_MAIN(DialogTest)

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "dialog_driver.h"
+#include "dialog_fixture.h"
 #include "host_test_main.h"
 #include "long_text.h"
 #include "output_cap.h"
@@ -20,16 +21,10 @@ QString CountTo(int lines) {
 
 }  // namespace
 
-class OutputCapTest : public QObject {
+class OutputCapTest : public DialogFixture {
     Q_OBJECT
 
 private slots:
-    void init() {
-        dialog_ = ShowDialog();
-        QVERIFY(dialog_);
-    }
-    void cleanup() { dialog_.reset(); }
-
     void defaultLimitIsAMillionLines() {
         QCOMPARE(dialog_->OutputLimit().MaxLines(), 1'000'000);
     }
@@ -139,8 +134,6 @@ private slots:
         QCOMPARE(dialog_->OutputText->cursorForPosition(QPoint(2, 2)).block().text(), topBefore);
     }
 
-private:
-    std::unique_ptr<CBrindlecombeDlg> dialog_;
 };
 
 BRINDLECOMBE_TEST_MAIN(OutputCapTest)

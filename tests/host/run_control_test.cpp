@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "dialog_driver.h"
+#include "dialog_fixture.h"
 #include "host_test_main.h"
 
 using namespace Qt::StringLiterals;
@@ -25,16 +26,10 @@ bool StartEndlessRun(CBrindlecombeDlg& dialog, const QString& script = kEndless)
 
 }  // namespace
 
-class RunControlTest : public QObject {
+class RunControlTest : public DialogFixture {
     Q_OBJECT
 
 private slots:
-    void init() {
-        dialog_ = ShowDialog();
-        QVERIFY(dialog_);
-    }
-    void cleanup() { dialog_.reset(); }
-
     void stopEndsAnEndlessLoopAndTheNextRunWorks() {
         QVERIFY(StartEndlessRun(*dialog_));
         QTest::qWait(200);
@@ -178,8 +173,6 @@ private slots:
         QCOMPARE(lines[kLines + 1], QString());
     }
 
-private:
-    std::unique_ptr<CBrindlecombeDlg> dialog_;
 };
 
 BRINDLECOMBE_TEST_MAIN(RunControlTest)
