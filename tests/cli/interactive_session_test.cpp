@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -27,10 +28,19 @@ namespace {
 
 constexpr auto kPatience = std::chrono::seconds(20);
 
+// A fresh directory for XDG_STATE_HOME, removed when the test program ends.
 std::string MakeStateDirectory() {
+    static struct Made {
+        std::vector<std::string> paths;
+        ~Made() {
+            for (const std::string& path : paths) std::filesystem::remove_all(path);
+        }
+    } made;
     std::string pattern = std::string(std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp") +
                           "/fennimarch-state-XXXXXX";
-    return mkdtemp(pattern.data()) != nullptr ? pattern : "";
+    if (mkdtemp(pattern.data()) == nullptr) return "";
+    made.paths.push_back(pattern);
+    return pattern;
 }
 
 std::string ReadWholeFile(const std::string& path) {
