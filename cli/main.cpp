@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     if (!ReadSources(options.sources, scripts)) return kBadInvocation;
 
     // A person at a terminal sees each text as it is produced.
-    InstallOutputSink(options.interactive && isatty(STDOUT_FILENO));
+    InstallOutputSink(isatty(STDOUT_FILENO));
     fennimarch::SetParseTrace(options.trace);
     fennimarch::SetLoopReplay(options.replay);
     // The watchdog's thread leaves Ctrl+C to this one, whose read of the
