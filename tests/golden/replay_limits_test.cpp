@@ -77,12 +77,14 @@ TEST(ReplayUnderACeiling, TightCeilingsGiveThePlainOutput) {
 // recorded); every later pass is replayed as a program and compares two
 // 16 MB texts 12,000 times, some 15 s of work. The timeout must end the run
 // inside such a pass. The child is killed after 60 s, which fails the test.
+// The timeout leaves the first line (building the texts) room to finish on a
+// slow, busy machine or in the sanitizer build.
 TEST(ReplayAndStop, TimeoutEndsALongReplayedPass) {
     const std::string script = "s = \"x\"; n = 0; while (n < 24) { s = s + s; n = n + 1; } a = s + \"a\"; b = s + \"b\";\r\n"
                                "go = 0; while (1) { if (go > 1) { " +
                                Repeated("x = a == b; ", 12000) + "} go = go + 1; }";
     const std::string file = WriteTempFile(script);
-    ProcessResult r = RunProgram({"timeout", "-s", "KILL", "60", RunnerPath(), "--timeout", "0.5", file, WriteTempFile("print(go);")});
+    ProcessResult r = RunProgram({"timeout", "-s", "KILL", "60", RunnerPath(), "--timeout", "3", file, WriteTempFile("print(go);")});
     EXPECT_EQ(r.exitCode, 3);
     // Stopped in the second line, in the third pass, with the next run going on.
     const std::string stopped = "\">run stopped\r\n";
