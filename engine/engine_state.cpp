@@ -41,8 +41,10 @@ void RaiseRunEnd(RunEnd why) {
     // Outside a run (RegisterBuiltins meeting the ceiling) there is no run
     // to end and nothing to report.
     if (!Engine.runActive || Engine.runEnd != RunEnd::None) return;
-    Engine.runEnd = why;
+    // Reported first: when the report itself finds no memory, the run ends
+    // through the handler in RunScript, which reports it again.
     ReportError(why == RunEnd::Stopped ? "run stopped\r\n" : "out of memory\r\n");
+    Engine.runEnd = why;
 }
 
 }  // namespace fennimarch

@@ -1,7 +1,10 @@
 #include "output.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -64,20 +67,57 @@ int AppendOutput(const char* format, ...) {
     return 1;
 }
 
-void ReportError(std::string_view message) {
+namespace {
+
+// "<Error Line%d:\"%s\">%s" with the line counter, `token` and the message.
+// The line is put together in `small` when it fits there, so that reporting
+// needs no memory in the common case, and in `large` otherwise (which may
+// throw std::bad_alloc before anything has been reported).
+std::string_view ComposeError(std::string_view token, std::string_view message, char (&small)[1024], std::string& large) {
+    char digits[24];
+    const auto counted = std::to_chars(digits, digits + sizeof digits, Engine.lineCounter);
+    const std::string_view parts[] = {"<Error Line", std::string_view(digits, static_cast<std::size_t>(counted.ptr - digits)),
+                                      ":\"", token, "\">", message};
+    std::size_t length = 0;
+    for (std::string_view part : parts) length += part.size();
+    char* line = small;
+    if (length + 1 > sizeof small) {
+        large.resize(length);
+        line = large.data();
+    }
+    char* at = line;
+    for (std::string_view part : parts) {
+        if (!part.empty()) std::memcpy(at, part.data(), part.size());
+        at += part.size();
+    }
+    *at = '\0';
+    return std::string_view(line, length);
+}
+
+void SendError(std::string_view line) {
     if (Engine.output.errorObserver != nullptr) {
         // Replayed loop passes set the token's place as they set its text.
         const ScannerState& scanner = Engine.scanner;
         Engine.output.errorObserver(Engine.output.errorContext,
                                     ErrorPosition{scanner.tokenStart, scanner.tokenLength, Engine.lineCounter});
     }
-    std::string line = "<Error Line";
-    line += std::to_string(Engine.lineCounter);
-    line += ":\"";
-    line += CurrentTokenText();
-    line += "\">";
-    line += message;
     AppendText(line);
+}
+
+}  // namespace
+
+void ReportError(std::string_view message) {
+    char small[1024];
+    std::string large;
+    SendError(ComposeError(CurrentTokenText(), message, small, large));
+}
+
+void ReportErrorWithoutMemory(std::string_view message) {
+    char small[1024];
+    std::string unused;
+    std::string_view token = CurrentTokenText();
+    const std::size_t room = sizeof small - 64 - message.size();
+    SendError(ComposeError(token.substr(0, std::min(token.size(), room)), message, small, unused));
 }
 
 int ReportEnd() {

@@ -17,6 +17,10 @@ void AppendText(std::string_view text);
 // scanned last and the message.
 void ReportError(std::string_view message);
 
+// The same when memory has run out: needs none, and so cuts a quoted token
+// too long for its buffer. For a short message only.
+void ReportErrorWithoutMemory(std::string_view message);
+
 // Appends the end marker "<Fennimarch>End\r\n". Returns 1: no input follows.
 int ReportEnd();
 

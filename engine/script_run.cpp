@@ -7,6 +7,7 @@
 
 #include "engine_state.h"
 #include "fennimarch.h"
+#include "output.h"
 #include "parser.h"
 #include "scanner.h"
 
@@ -64,7 +65,14 @@ RunResult RunScript(std::string_view script) {
         ScanText(script);
         parse = ParseScript();
     } catch (const std::bad_alloc&) {
-        RaiseRunEnd(RunEnd::OutOfMemory);
+        try {
+            RaiseRunEnd(RunEnd::OutOfMemory);
+        } catch (const std::bad_alloc&) {
+            // Not even the error line could be put together: it is sent
+            // from the stack, with a long quoted token cut.
+            ReportErrorWithoutMemory("out of memory\r\n");
+            Engine.runEnd = RunEnd::OutOfMemory;
+        }
         parse = ParseEndedEarly;
     }
     // The scanner echoes stray line feeds to standard output.
