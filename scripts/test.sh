@@ -19,3 +19,7 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENNIM
 cmake --build build-sanitize -j"$(nproc)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)"
+
+# The whole suite again under ThreadSanitizer (the dialog's run, Stop and
+# close, the engine's refusal of calls from other threads).
+bash scripts/tsan_check.sh build-tsan

@@ -24,7 +24,7 @@ struct LimitedCase {
 std::string LimitName(std::size_t limit) { return std::to_string(limit / kMebibyte) + " MiB"; }
 
 TEST(AddressSpaceLimit, ScriptsRunWithinIt) {
-    SKIP_UNDER_ADDRESS_SANITIZER();
+    SKIP_UNDER_SANITIZER_SHADOW_MEMORY();
     const std::vector<LimitedCase> cases = {
         {"print", {"print(1);"}, Num("1") + kEnd, 0},
         // Nine million temporaries: the store grows past its first reservation.
@@ -52,7 +52,7 @@ TEST(AddressSpaceLimit, ScriptsRunWithinIt) {
 // first one set; memory taken in small pieces may leave the next run
 // nothing, and then it too ends with "out of memory", but the process lives.
 TEST(AddressSpaceLimit, ExhaustionEndsTheRunAndTheProcessGoesOn) {
-    SKIP_UNDER_ADDRESS_SANITIZER();
+    SKIP_UNDER_SANITIZER_SHADOW_MEMORY();
     struct Exhaustion {
         std::string script;
         bool nextRunHasRoom;

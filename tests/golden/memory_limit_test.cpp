@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "golden_case.h"
+#include "sanitizer_build.h"
 
 namespace fennimarch::testing {
 namespace {
@@ -62,6 +63,9 @@ namespace {
 // peak resident memory pass that of a trivial run by more than the ceiling
 // and a fixed overhead. Each ends with one "out of memory" line.
 TEST(MemoryCeiling, BoundsThePeakResidentMemory) {
+    // ThreadSanitizer's shadow memory grows with every byte the program
+    // touches, several times over.
+    if (kThreadSanitizer) GTEST_SKIP() << "resident memory under ThreadSanitizer includes its shadow memory";
     const std::string ceiling = "10000000";
     const long overheadKilobytes = 4096;
     const std::string literal(100000, 'x');

@@ -1,24 +1,31 @@
-// Whether this build runs under AddressSanitizer, whose shadow memory needs
-// terabytes of address space: no small address-space limit can be set then.
+// Whether this build runs under AddressSanitizer or ThreadSanitizer, whose
+// shadow memory needs terabytes of address space: no small address-space
+// limit can be set then.
 #pragma once
 
 namespace fennimarch::testing {
 
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kAddressSanitizer = true;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kSanitizerShadowMemory = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kAddressSanitizer = true;
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr bool kSanitizerShadowMemory = true;
 #else
-inline constexpr bool kAddressSanitizer = false;
+inline constexpr bool kSanitizerShadowMemory = false;
 #endif
 #else
-inline constexpr bool kAddressSanitizer = false;
+inline constexpr bool kSanitizerShadowMemory = false;
+#endif
+
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool kThreadSanitizer = true;
+#else
+inline constexpr bool kThreadSanitizer = false;
 #endif
 
 }  // namespace fennimarch::testing
 
-#define SKIP_UNDER_ADDRESS_SANITIZER()                                                             \
-    if (::fennimarch::testing::kAddressSanitizer)                                                   \
-    GTEST_SKIP() << "AddressSanitizer's shadow memory needs terabytes of address space: no small " \
+#define SKIP_UNDER_SANITIZER_SHADOW_MEMORY()                                                     \
+    if (::fennimarch::testing::kSanitizerShadowMemory)                                           \
+    GTEST_SKIP() << "the sanitizer's shadow memory needs terabytes of address space: no small " \
                     "address-space limit can be set under it"

@@ -43,7 +43,7 @@ int GrowUnderLimit() {
 }
 
 TEST(ReservedBytes, GrowsPastItsReservationUnderAnAddressSpaceLimit) {
-    SKIP_UNDER_ADDRESS_SANITIZER();
+    SKIP_UNDER_SANITIZER_SHADOW_MEMORY();
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) _exit(GrowUnderLimit());
