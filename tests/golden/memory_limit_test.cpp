@@ -63,9 +63,9 @@ namespace {
 // peak resident memory pass that of a trivial run by more than the ceiling
 // and a fixed overhead. Each ends with one "out of memory" line.
 TEST(MemoryCeiling, BoundsThePeakResidentMemory) {
-    // ThreadSanitizer's shadow memory grows with every byte the program
-    // touches, several times over.
-    if (kThreadSanitizer) GTEST_SKIP() << "resident memory under ThreadSanitizer includes its shadow memory";
+    // A sanitizer's shadow memory, red zones and quarantine grow with every
+    // byte the program touches.
+    if (kSanitizerShadowMemory) GTEST_SKIP() << "resident memory under a sanitizer includes its own bookkeeping";
     const std::string ceiling = "10000000";
     const long overheadKilobytes = 4096;
     const std::string literal(100000, 'x');

@@ -17,12 +17,6 @@ inline constexpr bool kSanitizerShadowMemory = false;
 inline constexpr bool kSanitizerShadowMemory = false;
 #endif
 
-#if defined(__SANITIZE_THREAD__)
-inline constexpr bool kThreadSanitizer = true;
-#else
-inline constexpr bool kThreadSanitizer = false;
-#endif
-
 }  // namespace fennimarch::testing
 
 #define SKIP_UNDER_SANITIZER_SHADOW_MEMORY()                                                     \
