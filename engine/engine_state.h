@@ -14,6 +14,7 @@
 #include "memory_account.h"
 #include "parser.h"
 #include "scanner.h"
+#include "step_observer.h"
 #include "variable_store.h"
 
 namespace fennimarch {
@@ -46,6 +47,7 @@ struct EngineState {
     ScannerState scanner;
     ParserState parser;
     OutputPath output;
+    StepObservation steps;
     MemoryAccount memory;
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> busy{false};  // held by the one call that uses the state

@@ -11,6 +11,7 @@
 #include "parser_tables.h"
 #include "rule_actions.h"
 #include "scanner.h"
+#include "step_observer.h"
 
 namespace fennimarch {
 namespace {
@@ -64,6 +65,19 @@ struct NoHook {
     void Read(const ParseStacks&, int, const Lexeme&) {}
     void Shifted(const ParseStacks&, int) {}
     void Reduced(const ParseStacks&, int, const Reduction&) {}
+    void Interrupted() {}
+};
+
+// The hook of an observed parse: tells the step observer of every read and
+// reduction, and never lets the replay take over, so every step is real.
+struct StepHook {
+    StepReporter reporter;
+    LoopReplay::Takeover BeforeRead(ParseStacks&, int&, std::int32_t&) { return LoopReplay::Declined; }
+    void Read(const ParseStacks& stacks, int state, const Lexeme& lexeme) {
+        reporter.Read(lexeme, kAutomaton.startsStatement[state], stacks.top + 1);
+    }
+    void Shifted(const ParseStacks&, int) {}
+    void Reduced(const ParseStacks& stacks, int rule, const Reduction&) { reporter.Reduced(rule, stacks.top + 1); }
     void Interrupted() {}
 };
 
@@ -222,6 +236,10 @@ Reduction Reduce(int rule, ParseStacks& stacks, SemanticValue& result) {
 
 std::int32_t ParseScript() {
     const bool trace = Engine.parser.parseTrace;
+    if (Engine.steps.observer != nullptr) {
+        StepHook observed;
+        return Drive(observed, trace);
+    }
     // Recording and replay stay off while tracing: the trace shows every step.
     if (trace || !Engine.parser.loopReplay) {
         NoHook plain;

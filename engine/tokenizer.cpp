@@ -6,6 +6,7 @@
 #include "builtins.h"
 #include "fennimarch.h"
 #include "lexical_rules.h"
+#include "token_kind.h"
 
 namespace fennimarch {
 namespace {
@@ -13,18 +14,6 @@ namespace {
 bool IsBuiltinName(std::string_view name) {
     return std::any_of(std::begin(kBuiltinFunctions), std::end(kBuiltinFunctions),
                        [name](const BuiltinFunction& builtin) { return builtin.name == name; });
-}
-
-TokenKind KindOf(std::int32_t code) {
-    switch (code) {
-        case IF: case ELSE: case WHILE: case BREAK: case CONTINUE: return TokenKind::Keyword;
-        case ID: return TokenKind::Name;
-        case INFUNC: return TokenKind::BuiltinName;
-        case NUMBER: return TokenKind::Number;
-        case STRING: return TokenKind::Text;
-        case ERROR_TOKEN: return TokenKind::Unknown;
-        default: return TokenKind::Operator;
-    }
 }
 
 }  // namespace
@@ -44,7 +33,7 @@ std::vector<TokenSpan> Tokenize(std::string_view text) {
     for (;;) {
         const Lexeme lexeme = lexical::MatchToken(text.data(), length, position, nameCode, comment);
         if (lexeme.code == END_OF_INPUT) return tokens;
-        tokens.push_back({KindOf(lexeme.code), lexeme.start, lexeme.end - lexeme.start});
+        tokens.push_back({TokenKindOf(lexeme.code), lexeme.start, lexeme.end - lexeme.start});
         position = lexeme.end;
     }
 }

@@ -4,6 +4,7 @@
 
 #include "engine_state.h"
 #include "fennimarch.h"
+#include "step_observer.h"
 #include "value.h"
 
 namespace fennimarch {
@@ -42,6 +43,16 @@ void CollectVariables(std::vector<NamedVariable>& variables) {
 
 bool ListVariables(std::vector<NamedVariable>& variables) {
     variables.clear();
+    if (InsideStepObserver()) {
+        // The run is paused between two steps, on this very thread.
+        try {
+            CollectVariables(variables);
+        } catch (const std::bad_alloc&) {
+            variables.clear();
+            return false;
+        }
+        return true;
+    }
     // The claim keeps a run from starting halfway through.
     EngineClaim claim;
     if (!claim) return false;

@@ -144,6 +144,58 @@ std::vector<TokenSpan> Tokenize(std::string_view text);
 // changes nothing and returns false; otherwise it returns true.
 bool ResetEngine();
 
+// The execution state: whether the rule actions being reduced do their work.
+enum class ExecutionState : std::uint8_t {
+    Run,       // actions execute
+    Skip,      // a false branch, or a finished then-branch, is read without effect
+    Break,     // skipping to the end of the innermost loop, which then ends
+    Continue,  // skipping to the end of the innermost loop, which repeats
+};
+
+// One step of a run, as the step observer sees it.
+struct Step {
+    enum class Kind : std::uint8_t {
+        TokenRead,  // the parser read a token from the script text
+        Reduction,  // the parser reduced a rule and ran its action
+    };
+    Kind kind;
+    // The token read (for a reduction: the token read last): its kind, its
+    // name in the grammar ("WHILE", "ID", "';'"; "$" at the end of the
+    // input, with length 0) and its bytes in the run's script text.
+    TokenKind token;
+    const char* symbol;
+    std::size_t start;
+    std::size_t length;
+    // A reduction: the rule's name ("Assignment", "WhileStatement"); null
+    // for a token.
+    const char* rule;
+    // A token read where a statement can begin (the parser is between
+    // statements), so the token starts a statement or closes a block.
+    bool statementStart;
+    ExecutionState state;  // as the step leaves it
+    // Entries on the parser's stack: for a read, before the token is
+    // shifted; for a reduction, once the rule's right side is popped.
+    int stackDepth;
+    // The line (from 1) of `start` in the script text: every pass of a loop
+    // reads its text at the same lines, unlike the error lines' counter.
+    int line;
+};
+
+// Called on the run's thread at every step. It may block: the run waits
+// (that is how a host pauses it). From inside it ListVariables works (the
+// run is paused at a consistent point) and RequestStop works from any
+// thread (a stopped run ends at its next token read); the engine's other
+// calls are refused, as from inside the output sink.
+using StepObserver = void (*)(void* context, const Step& step);
+
+// Installs the one step observer; a null observer turns observation off.
+// The pointers must stay valid as the output sink's do. While one is
+// installed, loop passes are not replayed (as with the parse trace), so
+// every step of every pass is real; the output is the same either way.
+// Refused (returns false, the observer in place stays) during a run; true
+// otherwise.
+bool SetStepObserver(StepObserver observer, void* context);
+
 // The type a variable's first value gave it.
 enum class VariableType : std::uint8_t {
     None,    // assigned only a value-less expression so far
@@ -160,9 +212,10 @@ struct NamedVariable {
 // Fills `variables` with the script's named variables in name order (names
 // compared byte by byte as unsigned values). Temporaries are left out, and
 // so are names written in the temporary form, since they are temporaries.
-// Allowed between runs, from any thread. Refused while a run is in
-// progress, and when memory for the copies runs out: `variables` is then
-// left empty and the result is false.
+// Allowed between runs, from any thread, and while a run is paused: from
+// inside the step observer, on the run's thread. Refused otherwise (while a
+// run is in progress anywhere else), and when memory for the copies runs
+// out: `variables` is then left empty and the result is false.
 bool ListVariables(std::vector<NamedVariable>& variables);
 
 // The engine's version, as "major.minor.patch".

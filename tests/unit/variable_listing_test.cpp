@@ -1,5 +1,6 @@
 // ListVariables: the named variables with their types and printed values,
-// in name order; refused while a run is in progress.
+// in name order; refused while a run is in progress, except from inside the
+// step observer.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -32,6 +33,7 @@ protected:
     }
     void TearDown() override {
         SetOutputSink(nullptr, nullptr);
+        SetStepObserver(nullptr, nullptr);
         ResetEngine();
     }
 };
@@ -113,6 +115,21 @@ TEST_F(VariableListingTest, RefusedDuringARun) {
     run.join();
     EXPECT_EQ(fromSink, "refused");
     EXPECT_EQ(Listed(), "k:N:2|");
+}
+
+std::vector<std::string> seenByObserver;
+void ListAtEveryRead(void*, const Step& step) {
+    if (step.kind == Step::Kind::TokenRead) seenByObserver.push_back(Listed());
+}
+
+TEST_F(VariableListingTest, AllowedInsideTheStepObserver) {
+    seenByObserver.clear();
+    SetStepObserver(ListAtEveryRead, nullptr);
+    RunScript("a = 1; b = \"x\";");
+    // A read before each token: the assignment is done once its ';' is read
+    // and the next token is needed.
+    const std::vector<std::string> expected = {"", "", "", "", "a:N:1|", "a:N:1|", "a:N:1|", "a:N:1|", "a:N:1|b:S:x|"};
+    EXPECT_EQ(seenByObserver, expected);
 }
 
 }  // namespace

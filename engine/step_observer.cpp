@@ -1,0 +1,89 @@
+#include "step_observer.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "automaton.h"
+#include "engine_state.h"
+#include "grammar.h"
+#include "parser_tables.h"
+#include "token_kind.h"
+
+namespace fennimarch {
+namespace {
+
+// The rules' names, in rule-number order, as the grammar's table gives them.
+constexpr const char* kRuleNames[] = {
+#define FENNIMARCH_RULE_TEXT(name, ...) #name,
+    FENNIMARCH_GRAMMAR_RULES(FENNIMARCH_RULE_TEXT)
+#undef FENNIMARCH_RULE_TEXT
+};
+static_assert(std::size(kRuleNames) == tables::kRuleCount + 1);
+
+ExecutionState PublicState(std::int32_t state) {
+    switch (state) {
+        case Skip: return ExecutionState::Skip;
+        case Break: return ExecutionState::Break;
+        case Continue: return ExecutionState::Continue;
+        default: return ExecutionState::Run;
+    }
+}
+
+}  // namespace
+
+bool SetStepObserver(StepObserver observer, void* context) {
+    EngineClaim claim;
+    if (!claim) return false;
+    Engine.steps.observer = observer;
+    Engine.steps.context = context;
+    return true;
+}
+
+bool InsideStepObserver() { return Engine.steps.observingThread.load() == std::this_thread::get_id(); }
+
+StepReporter::StepReporter() {
+    const ScannerState& scanner = Engine.scanner;
+    lineStarts_.push_back(0);
+    for (std::uint32_t i = 0; i < scanner.length; ++i) {
+        if (scanner.chars[i] == '\n') lineStarts_.push_back(i + 1);
+    }
+    step_.token = TokenKind::Operator;
+    step_.symbol = tables::SymbolName[0];
+    step_.line = 1;
+}
+
+int StepReporter::LineOf(std::uint32_t offset) const {
+    return static_cast<int>(std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset) - lineStarts_.begin());
+}
+
+void StepReporter::Read(const Lexeme& lexeme, bool statementStart, int stackDepth) {
+    const bool atEnd = lexeme.code <= END_OF_INPUT;
+    step_.kind = Step::Kind::TokenRead;
+    step_.token = TokenKindOf(lexeme.code);
+    step_.symbol = tables::SymbolName[atEnd ? 0 : TranslateToken(lexeme.code)];
+    step_.start = atEnd ? Engine.scanner.length : lexeme.start;
+    step_.length = atEnd ? 0 : lexeme.end - lexeme.start;
+    step_.rule = nullptr;
+    step_.statementStart = statementStart;
+    step_.stackDepth = stackDepth;
+    step_.line = LineOf(static_cast<std::uint32_t>(step_.start));
+    Tell();
+}
+
+void StepReporter::Reduced(int rule, int stackDepth) {
+    step_.kind = Step::Kind::Reduction;
+    step_.rule = kRuleNames[rule];
+    step_.statementStart = false;
+    step_.stackDepth = stackDepth;
+    Tell();
+}
+
+void StepReporter::Tell() {
+    StepObservation& observation = Engine.steps;
+    step_.state = PublicState(Engine.execState);
+    observation.observingThread.store(std::this_thread::get_id());
+    observation.observer(observation.context, step_);
+    observation.observingThread.store(std::thread::id());
+}
+
+}  // namespace fennimarch
