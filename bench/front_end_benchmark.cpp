@@ -47,9 +47,16 @@ void BM_Scanner(benchmark::State& state) {
 }
 BENCHMARK(BM_Scanner)->Arg(1000);
 
+// Counts the steps a step observer is told of, and does nothing else.
+void CountStep(void* context, const fennimarch::Step&) { ++*static_cast<std::size_t*>(context); }
+
+// Argument 0: no step observer; 1: one that only counts, to show what
+// observing costs (and that having the call sites costs nothing without).
 void BM_Parser(benchmark::State& state) {
     // Every statement sits in a branch that is never taken, so the parser
     // recognises it all while the actions do almost nothing.
+    std::size_t steps = 0;
+    fennimarch::SetStepObserver(state.range(1) != 0 ? CountStep : nullptr, &steps);
     const std::string script = "if (0) {\r\n" + SampleScript(static_cast<int>(state.range(0))) + "}\r\n";
     fennimarch::SetOutputSink(Discard, nullptr);
     fennimarch::RegisterBuiltins();
@@ -65,8 +72,9 @@ void BM_Parser(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * script.size()));
     state.counters["tokens/s"] =
         benchmark::Counter(static_cast<double>(tokens * state.iterations()), benchmark::Counter::kIsRate);
+    fennimarch::SetStepObserver(nullptr, nullptr);
 }
-BENCHMARK(BM_Parser)->Arg(1000);
+BENCHMARK(BM_Parser)->ArgNames({"statements", "observed"})->Args({1000, 0})->Args({1000, 1});
 
 }  // namespace
 
