@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QTableView>
 #include <QTextCursor>
 #include <QTimer>
 
@@ -22,6 +23,8 @@
 #include "kept_script.h"
 #include "status_line.h"
 #include "text_zoom.h"
+#include "step_panel.h"
+#include "variables_model.h"
 #include "window_geometry.h"
 
 namespace {
@@ -34,11 +37,11 @@ const QString kMaxOutputLinesKey = QStringLiteral("Output/MaxLines");
 constexpr int kFrameKnownDelayMs = 300;
 
 // Keys that press Run (or Stop) from anywhere in the dialog, the script box
-// included, where a plain Enter inserts a line break.
+// included, where a plain Enter inserts a line break. F5 presses Run too,
+// unless a run is paused (see brindlecombe_inspect.cpp).
 const QKeySequence kRunKeys[] = {
     QKeySequence(Qt::CTRL | Qt::Key_Return),
     QKeySequence(Qt::CTRL | Qt::Key_Enter),
-    QKeySequence(Qt::Key_F5),
 };
 
 // A window with a caption, a maximise and a close box and no help button.
@@ -79,6 +82,9 @@ CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
       CleanButton(new QPushButton(kCleanText, this)),
       Status(new StatusLine(this)),
       Find(new FindBar(this)),
+      Variables(new VariablesModel(this)),
+      VariablesView(new QTableView(this)),
+      Steps(new StepPanel(this)),
       AppIcon(LoadAppIcon()),
       settings_(SettingsFilePath(), QSettings::IniFormat),
       outputCap_(OutputText),
@@ -114,10 +120,14 @@ CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
 
     scriptKeeper_.Restore();
     InstallWorkbench();
+    InstallInspector();
     ScriptText->setFocus();
 }
 
-CBrindlecombeDlg::~CBrindlecombeDlg() = default;
+CBrindlecombeDlg::~CBrindlecombeDlg() {
+    // A paused run waits in the controller; the runner's stop must reach it.
+    pause_.Release();
+}
 
 DialogBaseUnits CBrindlecombeDlg::BaseUnits() const { return BaseUnitsOf(fontMetrics()); }
 
@@ -128,8 +138,14 @@ QSize CBrindlecombeDlg::WindowTemplateSize() const {
 void CBrindlecombeDlg::PlaceControls() {
     // The status line sits below the template's area, which keeps its layout.
     const int statusHeight = Status->sizeHint().height();
-    const DialogLayout layout = LayOutDialog(size() - QSize(0, statusHeight), BaseUnits());
+    // The inspector's column, when shown, takes the right of the window.
+    const int inspectorWidth = InspectorWidth();
+    const DialogLayout layout = LayOutDialog(size() - QSize(inspectorWidth, statusHeight), BaseUnits());
     Status->setGeometry(0, height() - statusHeight, width(), statusHeight);
+    const QRect column(width() - inspectorWidth, 0, inspectorWidth, height() - statusHeight);
+    const int panelHeight = Steps->isVisible() ? qMin(Steps->sizeHint().height(), column.height() / 2) : 0;
+    Steps->setGeometry(column.x(), column.y(), column.width(), panelHeight);
+    VariablesView->setGeometry(column.x(), column.y() + panelHeight, column.width(), column.height() - panelHeight);
     ScriptText->setGeometry(layout.scriptBox);
     OutputText->setGeometry(layout.outputBox);
     RunButton->setGeometry(layout.runButton);
@@ -163,8 +179,23 @@ void CBrindlecombeDlg::InstallRunShortcuts() {
 
 void CBrindlecombeDlg::OnRun() {
     if (runner_.IsRunning()) {
+        pause_.Release();
         runner_.Stop();
         return;
+    }
+    // Observed (slower: no loop replay) only when it may have to pause.
+    StartRun(StepMode::Continue, !ScriptText->Breakpoints().empty());
+}
+
+void CBrindlecombeDlg::StartRun(StepMode mode, bool observed) {
+    if (runner_.IsRunning()) {
+        return;
+    }
+    if (observed) {
+        pause_.SetBreakpoints(ScriptText->Breakpoints());
+        pause_.PrepareRun(mode);
+    } else {
+        PauseController::PrepareUnobservedRun();
     }
     fennimarch::RegisterBuiltins();
     runScript_ = ToEngineScript(ScriptText->document()->toRawText());
@@ -189,6 +220,8 @@ void CBrindlecombeDlg::OnClean() {
 
 void CBrindlecombeDlg::OnRunFinished() {
     RunButton->setText(kRunText);
+    ClearPause();
+    RefreshVariables();
     RunSummary summary;
     summary.result = runner_.LastResult();
     summary.syntaxErrorLine = summary.result == fennimarch::RunResult::SyntaxError ? lastErrorLine_ : 0;
@@ -198,6 +231,11 @@ void CBrindlecombeDlg::OnRunFinished() {
     if (closeWhenStopped_) {
         closeWhenStopped_ = false;
         QDialog::done(closeResult_);
+        return;
+    }
+    if (restartWhenStopped_) {
+        restartWhenStopped_ = false;
+        Restart();
     }
 }
 
@@ -215,6 +253,7 @@ void CBrindlecombeDlg::done(int result) {
     if (runner_.IsRunning()) {
         closeWhenStopped_ = true;
         closeResult_ = result;
+        pause_.Release();
         runner_.Stop();
         return;
     }

@@ -10,6 +10,7 @@
 #include "code_editor.h"
 #include "output_cap.h"
 #include "output_view.h"
+#include "pause_controller.h"
 #include "script_keeper.h"
 #include "script_runner.h"
 
@@ -20,6 +21,9 @@ class QPushButton;
 class ScriptHighlighter;
 class ShortcutOverlay;
 class StatusLine;
+class StepPanel;
+class QTableView;
+class VariablesModel;
 
 class CBrindlecombeDlg : public QDialog {
     Q_OBJECT
@@ -70,6 +74,18 @@ public:
     void GoToNextError(bool forward = true);
     void ShowShortcuts();
 
+    // Seeing inside a run. F9 shows or hides the variables pane (the choice
+    // is remembered). F10 and F11 step to the next statement or reduction
+    // of a paused run, or start a run paused at its first one; F5 lets a
+    // paused run continue to the next breakpoint (else it presses Run).
+    void ToggleVariablesPane();
+    bool VariablesPaneShown() const { return variablesShown_; }
+    void StepRun(StepMode mode);
+    void ContinueOrRun();
+    bool IsPaused() const { return pause_.IsPaused(); }
+    // Fills the variables pane from the engine (between runs).
+    void RefreshVariables();
+
     // Every command, with its shortcuts, as the context menus list them.
     QList<QAction*> Commands() const { return commands_; }
 
@@ -83,11 +99,16 @@ public:
     QPushButton* const CleanButton;
     StatusLine* const Status;
     FindBar* const Find;
+    VariablesModel* const Variables;
+    QTableView* const VariablesView;
+    StepPanel* const Steps;
     const QIcon AppIcon;
 
 signals:
     // A run has ended and all its output is in the output box.
     void RunEnded();
+    // A run has paused; the script box marks the token, the panes are filled.
+    void RunPaused();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -112,10 +133,19 @@ private:
     bool MayDiscardChanges();
     void PlaceControls();
     void InstallRunShortcuts();
+    void InstallInspector();
+    void StartRun(StepMode mode, bool observed);
+    void OnPaused(const PausePoint& point);
+    void ClearPause();
+    // The right-hand column: the step panel and the variables pane.
+    int InspectorWidth() const;
 
     QSettings settings_;
     OutputCap outputCap_;
     ScriptKeeper scriptKeeper_;
+    // Before the runner: a run may be waiting in it until the runner has
+    // stopped that run, so it is destroyed after the runner.
+    PauseController pause_;
     ScriptRunner runner_;
     bool shownBefore_ = false;
     ScriptHighlighter* highlighter_ = nullptr;
@@ -128,5 +158,7 @@ private:
     bool runHadError_ = false;
     int lastErrorLine_ = 0;
     bool closeWhenStopped_ = false;
+    bool restartWhenStopped_ = false;
+    bool variablesShown_ = false;
     int closeResult_ = Rejected;
 };

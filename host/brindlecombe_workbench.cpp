@@ -61,7 +61,7 @@ void CBrindlecombeDlg::InstallCommands() {
     };
     // Run's keys stay the dialog's own shortcuts; listed here so the menus show them.
     QAction* run = new QAction(u"Run / Stop"_s, this);
-    run->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return)});
+    run->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return)});
     run->setShortcutContext(Qt::WidgetShortcut);  // only a label: the dialog's shortcuts press Run
     connect(run, &QAction::triggered, RunButton, &QPushButton::click);
     commands_ << run;
@@ -164,11 +164,20 @@ void CBrindlecombeDlg::GoToNextError(bool forward) {
 }
 
 void CBrindlecombeDlg::Restart() {
+    if (IsRunning() && IsPaused()) {
+        // A paused run ends first; the engine is reset once it has.
+        restartWhenStopped_ = true;
+        pause_.Release();
+        runner_.Stop();
+        Status->ShowMessage(u"Stopping the paused run to restart the engine"_s);
+        return;
+    }
     if (IsRunning() || !fennimarch::ResetEngine()) {
         Status->ShowMessage(u"Restart refused: a script is running (Stop it first)"_s);
         return;
     }
     Status->ShowMessage(u"Engine restarted: no variables, temporaries numbered from 1, functions registered afresh"_s);
+    RefreshVariables();
 }
 
 void CBrindlecombeDlg::ShowShortcuts() {

@@ -1,6 +1,7 @@
 #include "code_editor.h"
 
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTextBlock>
 
@@ -17,6 +18,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override { editor_->PaintGutter(event); }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) {
+            editor_->ToggleBreakpoint(editor_->LineAt(event->position().toPoint().y()));
+        }
+    }
 
 private:
     CodeEditor* editor_;
@@ -95,6 +101,15 @@ void CodeEditor::PaintGutter(QPaintEvent* event) {
             if (line == errorLine_) {
                 painter.fillRect(0, top, kMarkerWidth, height, ErrorColour(colours));
             }
+            if (breakpoints_.contains(line)) {
+                const int diameter = qMax(4, qMin(height, fontMetrics().height()) - 4);
+                painter.save();
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(BreakpointColour(colours));
+                painter.drawEllipse(kMarkerWidth, top + (height - diameter) / 2, diameter, diameter);
+                painter.restore();
+            }
             painter.setPen(block.blockNumber() == current ? colours.color(QPalette::WindowText)
                                                           : colours.color(QPalette::PlaceholderText));
             painter.drawText(0, top, gutter_->width() - kGutterPadding, fontMetrics().height(), Qt::AlignRight,
@@ -108,7 +123,7 @@ void CodeEditor::PaintGutter(QPaintEvent* event) {
 void CodeEditor::MarkErrorLine(int line) {
     errorLine_ = qBound(1, line, blockCount());
     markedRevision_ = document()->revision();
-    ShowErrorBackground();
+    ShowMarks();
 }
 
 void CodeEditor::ClearErrorMark() {
@@ -116,10 +131,41 @@ void CodeEditor::ClearErrorMark() {
         return;
     }
     errorLine_ = 0;
-    ShowErrorBackground();
+    ShowMarks();
 }
 
-void CodeEditor::ShowErrorBackground() {
+void CodeEditor::ToggleBreakpoint(int line) {
+    if (line < 1 || line > blockCount()) {
+        return;
+    }
+    if (!breakpoints_.erase(line)) {
+        breakpoints_.insert(line);
+    }
+    gutter_->update();
+    emit BreakpointsChanged();
+}
+
+int CodeEditor::LineAt(int y) const { return cursorForPosition(QPoint(0, y)).blockNumber() + 1; }
+
+void CodeEditor::MarkStep(int start, int end) {
+    stepStart_ = start;
+    stepEnd_ = qMax(start, end);
+    ShowMarks();
+    QTextCursor at(document());
+    at.setPosition(qBound(0, start, document()->characterCount() - 1));
+    setTextCursor(at);
+    ensureCursorVisible();
+}
+
+void CodeEditor::ClearStepMark() {
+    if (stepEnd_ < 0) {
+        return;
+    }
+    stepStart_ = stepEnd_ = -1;
+    ShowMarks();
+}
+
+void CodeEditor::ShowMarks() {
     QList<QTextEdit::ExtraSelection> selections;
     if (errorLine_ != 0) {
         QTextEdit::ExtraSelection mark;
@@ -127,6 +173,19 @@ void CodeEditor::ShowErrorBackground() {
         mark.format.setBackground(ErrorLineBackground(palette()));
         mark.format.setProperty(QTextFormat::FullWidthSelection, true);
         selections << mark;
+    }
+    if (stepEnd_ >= 0) {
+        // The token itself, or at the end of the input a mark one character wide.
+        QTextEdit::ExtraSelection token;
+        token.cursor = QTextCursor(document());
+        const int last = document()->characterCount() - 1;
+        const int start = qBound(0, stepStart_, last);
+        token.cursor.setPosition(start);
+        token.cursor.setPosition(qBound(0, stepEnd_ > stepStart_ ? stepEnd_ : start + 1, last), QTextCursor::KeepAnchor);
+        token.format.setBackground(StepTokenBackground(palette()));
+        token.format.setForeground(palette().color(QPalette::Text));
+        token.format.setFontUnderline(true);
+        selections << token;
     }
     setExtraSelections(selections);
     gutter_->update();

@@ -1,8 +1,10 @@
 // The script box: a plain text editor with line numbers in a gutter, and a
-// mark on the line where the last run's first error really is.
+// mark on the line where the last run's first error really is; breakpoints
+// in the gutter, and a mark on the token a paused run is reading.
 #pragma once
 
 #include <QPlainTextEdit>
+#include <set>
 
 class CodeEditor : public QPlainTextEdit {
     Q_OBJECT
@@ -27,7 +29,20 @@ public:
 
     int GutterWidth() const;
 
+    // Lines (1-based) with a breakpoint; a click in the gutter toggles one.
+    const std::set<int>& Breakpoints() const { return breakpoints_; }
+    void ToggleBreakpoint(int line);
+    // The line at `y` in the gutter's (and the viewport's) coordinates.
+    int LineAt(int y) const;
+
+    // Marks the characters from `start` to `end` (document positions) as
+    // the token a paused run is reading, and shows them.
+    void MarkStep(int start, int end);
+    void ClearStepMark();
+    bool HasStepMark() const { return stepEnd_ >= 0; }
+
 signals:
+    void BreakpointsChanged();
     // Local files dropped onto the box, instead of their names as text.
     void FilesDropped(const QStringList& paths);
 
@@ -42,9 +57,12 @@ private:
     void PaintGutter(QPaintEvent* event);
     void UpdateGutterWidth();
     void UpdateGutter(const QRect& rect, int dy);
-    void ShowErrorBackground();
+    void ShowMarks();
 
     QWidget* gutter_;
+    std::set<int> breakpoints_;
+    int stepStart_ = -1;
+    int stepEnd_ = -1;
     int errorLine_ = 0;
     int markedRevision_ = -1;
 };

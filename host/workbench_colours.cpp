@@ -10,6 +10,14 @@ QColor ErrorLineBackground(const QPalette& palette) {
     return IsDarkPalette(palette) ? QColor(0x5a, 0x1e, 0x1e) : QColor(0xff, 0xdd, 0xdd);
 }
 
+QColor BreakpointColour(const QPalette& palette) {
+    return IsDarkPalette(palette) ? QColor(0xf0, 0x50, 0x50) : QColor(0xc8, 0x1e, 0x1e);
+}
+
+QColor StepTokenBackground(const QPalette& palette) {
+    return IsDarkPalette(palette) ? QColor(0x6a, 0x5a, 0x10) : QColor(0xff, 0xe8, 0x60);
+}
+
 QColor RunSeparatorColour(const QPalette& palette) {
     QColor colour = palette.color(QPalette::Text);
     colour.setAlpha(90);

@@ -14,6 +14,10 @@ QColor ErrorColour(const QPalette& palette);
 QColor ErrorLineBackground(const QPalette& palette);
 // The thin line between the output of two runs.
 QColor RunSeparatorColour(const QPalette& palette);
+// A breakpoint's dot in the gutter.
+QColor BreakpointColour(const QPalette& palette);
+// The background of the token a paused run is reading.
+QColor StepTokenBackground(const QPalette& palette);
 
 #include <QTextCharFormat>
 
