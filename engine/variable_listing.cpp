@@ -43,19 +43,11 @@ void CollectVariables(std::vector<NamedVariable>& variables) {
 
 bool ListVariables(std::vector<NamedVariable>& variables) {
     variables.clear();
-    if (InsideStepObserver()) {
-        // The run is paused between two steps, on this very thread.
-        try {
-            CollectVariables(variables);
-        } catch (const std::bad_alloc&) {
-            variables.clear();
-            return false;
-        }
-        return true;
-    }
-    // The claim keeps a run from starting halfway through.
+    // Inside the observer the run is paused between two steps, on this very
+    // thread; otherwise the claim keeps a run from starting halfway through.
+    const bool paused = InsideStepObserver();
     EngineClaim claim;
-    if (!claim) return false;
+    if (!paused && !claim) return false;
     try {
         CollectVariables(variables);
     } catch (const std::bad_alloc&) {

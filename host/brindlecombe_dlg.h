@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QIcon>
 #include <QSettings>
+#include <functional>
 #include <string>
 
 #include "dialog_units.h"
@@ -122,6 +123,8 @@ private:
     void OnOutputArrived(const QString& text);
     void InstallWorkbench();
     void InstallCommands();
+    // A command with its shortcuts, listed in the context menus.
+    QAction* AddCommand(const QString& text, const QList<QKeySequence>& keys, const std::function<void()>& handler);
     void ShowContextMenu(QPlainTextEdit* box, const QPoint& at);
     void OpenFind(bool goToLine);
     void PlaceFindBar();

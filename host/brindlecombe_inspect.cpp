@@ -49,18 +49,10 @@ void CBrindlecombeDlg::InstallInspector() {
     variablesShown_ = settings_.value(kVariablesShownKey, false).toBool();
     VariablesView->setVisible(variablesShown_);
 
-    auto command = [this](const QString& text, QKeySequence keys, auto handler) {
-        auto* action = new QAction(text, this);
-        action->setShortcut(keys);
-        action->setShortcutContext(Qt::WindowShortcut);
-        connect(action, &QAction::triggered, this, handler);
-        addAction(action);
-        commands_ << action;
-    };
-    command(u"Continue (or Run)"_s, QKeySequence(Qt::Key_F5), [this] { ContinueOrRun(); });
-    command(u"Step to Next Statement"_s, QKeySequence(Qt::Key_F10), [this] { StepRun(StepMode::NextStatement); });
-    command(u"Step to Next Reduction"_s, QKeySequence(Qt::Key_F11), [this] { StepRun(StepMode::NextReduction); });
-    command(u"Variables"_s, QKeySequence(Qt::Key_F9), [this] { ToggleVariablesPane(); });
+    AddCommand(u"Continue (or Run)"_s, {QKeySequence(Qt::Key_F5)}, [this] { ContinueOrRun(); });
+    AddCommand(u"Step to Next Statement"_s, {QKeySequence(Qt::Key_F10)}, [this] { StepRun(StepMode::NextStatement); });
+    AddCommand(u"Step to Next Reduction"_s, {QKeySequence(Qt::Key_F11)}, [this] { StepRun(StepMode::NextReduction); });
+    AddCommand(u"Variables"_s, {QKeySequence(Qt::Key_F9)}, [this] { ToggleVariablesPane(); });
 
     connect(&pause_, &PauseController::Paused, this, &CBrindlecombeDlg::OnPaused);
     connect(ScriptText, &CodeEditor::BreakpointsChanged, this,

@@ -49,15 +49,20 @@ void CBrindlecombeDlg::InstallWorkbench() {
     UpdateTitle();
 }
 
+QAction* CBrindlecombeDlg::AddCommand(const QString& text, const QList<QKeySequence>& keys,
+                                      const std::function<void()>& handler) {
+    auto* action = new QAction(text, this);
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, handler);
+    addAction(action);
+    commands_ << action;
+    return action;
+}
+
 void CBrindlecombeDlg::InstallCommands() {
-    auto command = [this](const QString& text, QList<QKeySequence> keys, auto handler) {
-        auto* action = new QAction(text, this);
-        action->setShortcuts(keys);
-        action->setShortcutContext(Qt::WindowShortcut);
-        connect(action, &QAction::triggered, this, handler);
-        addAction(action);
-        commands_ << action;
-        return action;
+    auto command = [this](const QString& text, const QList<QKeySequence>& keys, const std::function<void()>& handler) {
+        return AddCommand(text, keys, handler);
     };
     // Run's keys stay the dialog's own shortcuts; listed here so the menus show them.
     QAction* run = new QAction(u"Run / Stop"_s, this);
