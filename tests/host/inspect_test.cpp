@@ -261,6 +261,32 @@ private slots:
         QVERIFY(last.row() > 29000);
     }
 
+    void LoopPassesCountEachLoopsOwnPasses() {
+        // Nested loops: the inner loop's count starts again on every pass of
+        // the outer one; a loop left by break counts no further pass.
+        struct Seen {
+            std::string script;
+            LoopPasses passes;
+            QStringList atMarks;  // the pass count at every read of "mark"
+        } seen;
+        seen.script = "o = 0; while (o < 2) { o = o + 1; i = 0; while (i < 3) { i = i + 1; mark = 1; } "
+                      "while (1) { mark = 2; break; } mark = 3; }";
+        auto observe = [](void* context, const fennimarch::Step& step) {
+            auto* seen = static_cast<Seen*>(context);
+            seen->passes.Step(step);
+            if (step.kind == fennimarch::Step::Kind::TokenRead && seen->script.compare(step.start, step.length, "mark") == 0) {
+                seen->atMarks << QString::number(seen->passes.Current());
+            }
+        };
+        QVERIFY(fennimarch::SetStepObserver(observe, &seen));
+        fennimarch::RunScript(seen.script);
+        QVERIFY(fennimarch::SetStepObserver(nullptr, nullptr));
+        // Each outer pass: the inner loop's three passes and the one that
+        // reads its body without effect, the break loop's one pass, then the
+        // outer pass itself; the third outer pass is read in Skip.
+        QCOMPARE(seen.atMarks.join(u' '), u"1 2 3 4 1 1 1 2 3 4 1 2 1 1 3"_s);
+    }
+
     void ScreenshotOfAPausedRun() {
         auto dialog = ShowDialog();
         QVERIFY(dialog);

@@ -190,10 +190,15 @@ TEST_F(StepObserverTest, OutputIsTheSameWithAndWithoutAnObserver) {
 std::atomic<int> readsSeen{0};
 std::atomic<bool> stopAsked{false};
 bool resetInside = true;
+bool setInside = true;
+RunResult runInside = RunResult::Accepted;
 void WaitForStop(void*, const Step& step) {
     if (step.kind != Step::Kind::TokenRead) return;
     if (++readsSeen == 5) {
+        // Calls that change the engine are refused while the run is paused.
         resetInside = ResetEngine();
+        setInside = SetStepObserver(nullptr, nullptr);
+        runInside = RunScript("x = 1;");
         while (!stopAsked) std::this_thread::yield();
     }
 }
@@ -213,6 +218,8 @@ TEST_F(StepObserverTest, AnObserverThatBlocksPausesTheRunUntilStopped) {
     run.join();
     EXPECT_EQ(result, RunResult::Stopped);
     EXPECT_FALSE(resetInside);
+    EXPECT_FALSE(setInside);
+    EXPECT_EQ(runInside, RunResult::Refused);
     EXPECT_EQ(recorded.output, "<Error Line1:\"b\">run stopped\r\n");
     EXPECT_EQ(readsSeen, 5);
 }
