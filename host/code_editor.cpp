@@ -30,6 +30,11 @@ private:
 
 namespace {
 
+// Marks a line of the script box as having a breakpoint.
+class BreakpointMark : public QTextBlockUserData {};
+
+bool HasBreakpoint(const QTextBlock& block) { return dynamic_cast<BreakpointMark*>(block.userData()) != nullptr; }
+
 constexpr int kGutterPadding = 4;
 constexpr int kMarkerWidth = 4;
 
@@ -37,6 +42,8 @@ constexpr int kMarkerWidth = 4;
 
 CodeEditor::CodeEditor(QWidget* parent) : QPlainTextEdit(parent), gutter_(new LineNumberGutter(this)) {
     connect(this, &QPlainTextEdit::blockCountChanged, this, &CodeEditor::UpdateGutterWidth);
+    // Lines added or removed above a breakpoint change its line number.
+    connect(this, &QPlainTextEdit::blockCountChanged, this, &CodeEditor::BreakpointsChanged);
     connect(this, &QPlainTextEdit::updateRequest, this, &CodeEditor::UpdateGutter);
     // Any edit of the text takes the mark away; colouring alone does not,
     // since it leaves the document's revision as it is.
@@ -101,7 +108,7 @@ void CodeEditor::PaintGutter(QPaintEvent* event) {
             if (line == errorLine_) {
                 painter.fillRect(0, top, kMarkerWidth, height, ErrorColour(colours));
             }
-            if (breakpoints_.contains(line)) {
+            if (HasBreakpoint(block)) {
                 const int diameter = qMax(4, qMin(height, fontMetrics().height()) - 4);
                 painter.save();
                 painter.setRenderHint(QPainter::Antialiasing);
@@ -135,14 +142,23 @@ void CodeEditor::ClearErrorMark() {
 }
 
 void CodeEditor::ToggleBreakpoint(int line) {
-    if (line < 1 || line > blockCount()) {
+    QTextBlock block = document()->findBlockByNumber(line - 1);
+    if (!block.isValid()) {
         return;
     }
-    if (!breakpoints_.erase(line)) {
-        breakpoints_.insert(line);
-    }
+    block.setUserData(HasBreakpoint(block) ? nullptr : new BreakpointMark);
     gutter_->update();
     emit BreakpointsChanged();
+}
+
+std::set<int> CodeEditor::Breakpoints() const {
+    std::set<int> lines;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (HasBreakpoint(block)) {
+            lines.insert(block.blockNumber() + 1);
+        }
+    }
+    return lines;
 }
 
 int CodeEditor::LineAt(int y) const { return cursorForPosition(QPoint(0, y)).blockNumber() + 1; }

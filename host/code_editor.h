@@ -30,7 +30,9 @@ public:
     int GutterWidth() const;
 
     // Lines (1-based) with a breakpoint; a click in the gutter toggles one.
-    const std::set<int>& Breakpoints() const { return breakpoints_; }
+    // A breakpoint belongs to its line's text: it moves with it when lines
+    // are inserted or removed above, and goes when the line is removed.
+    std::set<int> Breakpoints() const;
     void ToggleBreakpoint(int line);
     // The line at `y` in the gutter's (and the viewport's) coordinates.
     int LineAt(int y) const;
@@ -60,7 +62,6 @@ private:
     void ShowMarks();
 
     QWidget* gutter_;
-    std::set<int> breakpoints_;
     int stepStart_ = -1;
     int stepEnd_ = -1;
     int errorLine_ = 0;

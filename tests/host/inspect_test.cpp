@@ -94,6 +94,14 @@ private slots:
         QCOMPARE(PaneRows(*dialog), u"i=3"_s);
         QVERIFY(!dialog->Steps->isVisible());
         QCOMPARE(MarkedToken(*dialog), QString());
+        // The breakpoint keeps to its line's text when a line is inserted above.
+        QTextCursor top(dialog->ScriptText->document());
+        top.insertText(u"// note\n"_s);
+        QCOMPARE(dialog->ScriptText->Breakpoints(), std::set<int>{4});
+        top.movePosition(QTextCursor::Start);
+        top.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor);
+        top.removeSelectedText();
+        QCOMPARE(dialog->ScriptText->Breakpoints(), std::set<int>{3});
         // A second click takes the breakpoint away: the next run does not pause.
         ClickGutter(*dialog, 3);
         QVERIFY(dialog->ScriptText->Breakpoints().empty());
