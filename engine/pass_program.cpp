@@ -20,6 +20,8 @@ namespace {
 
 // The site of an op: the recorded token value and name, and the scanner
 // made to show what it would at the op before an action's general case.
+// `kRoomKnown`: the op's group has made sure of room for its numbers.
+template <bool kRoomKnown>
 struct PassSite {
     SemanticValue* frame;  // the pass's base entry
     const PassOp* op;
@@ -27,6 +29,7 @@ struct PassSite {
 
     [[gnu::always_inline]] SemanticValue* Top() const { return frame + op->top; }
     [[gnu::always_inline]] SemanticValue& Result() const { return frame[op->result]; }
+    [[gnu::always_inline]] static bool RoomForNumber() { return kRoomKnown || RoomForNumbers(1); }
 
     template <Rule R>
     [[gnu::always_inline]] SemanticValue Token() const {
@@ -162,7 +165,7 @@ bool RunPassProgram(const PassRecording& recording, ParseStacks& stacks, int& st
     // it skips; the end of a loop may leave the program.
 #define FENNIMARCH_OP_BODY(name, length, first, action, role, ...)                           \
     OP_CASE(name) {                                                                         \
-        const PassSite site{frame, op, lineBase};             \
+        const PassSite<false> site{frame, op, lineBase};             \
         const bool wasRun = exec == Run;                                                    \
         const ActionEnd end = actions::action<Rule::name>(site);                            \
         const bool repeats = end == ActionEnd::Repeats;                                     \
@@ -194,20 +197,29 @@ pass:
     NEXT_OP();
 
     // One expression op of a group, by its rule.
-#define RUN_EXPRESSION(rule, action, at)                                             \
+#define RUN_EXPRESSION_AT(room, rule, action, at)                                    \
     do {                                                                            \
-        const PassSite site{frame, at, lineBase};  \
+        const PassSite<room> site{frame, at, lineBase};                             \
         if (actions::action<Rule::rule>(site) == ActionEnd::EndsRun) return false;  \
     } while (0)
+#define RUN_EXPRESSION(rule, action, at) RUN_EXPRESSION_AT(false, rule, action, at)
 #define FENNIMARCH_GROUP_BODY(name, literal, assigns)                  \
     GROUP_CASE(name, literal, assigns) {                                \
         RUN_EXPRESSION(VariableRead, ReadAction, op);                   \
         if constexpr (literal) {                                        \
-            RUN_EXPRESSION(NumberLiteral, NumberAction, op + 1);        \
+            /* The literal's temporary and the result's: room for both   \
+               once, unless a name's general case took a temporary. */   \
+            if (RoomForNumbers(2)) {                                    \
+                RUN_EXPRESSION_AT(true, NumberLiteral, NumberAction, op + 1); \
+                RUN_EXPRESSION_AT(true, name, OperatorAction, op + 2);  \
+            } else {                                                    \
+                RUN_EXPRESSION(NumberLiteral, NumberAction, op + 1);    \
+                RUN_EXPRESSION(name, OperatorAction, op + 2);           \
+            }                                                           \
         } else {                                                        \
             RUN_EXPRESSION(VariableRead, ReadAction, op + 1);           \
+            RUN_EXPRESSION(name, OperatorAction, op + 2);               \
         }                                                               \
-        RUN_EXPRESSION(name, OperatorAction, op + 2);                   \
         if constexpr (assigns) RUN_EXPRESSION(Assignment, AssignAction, op + 3); \
         i += assigns ? 3 : 2;                                           \
         NEXT_OP();                                                      \
@@ -231,6 +243,7 @@ dispatch:
 #undef FENNIMARCH_GROUP_BODIES
 #undef FENNIMARCH_GROUP_BODY
 #undef RUN_EXPRESSION
+#undef RUN_EXPRESSION_AT
 #undef GROUP_CASE
 #undef FENNIMARCH_OP_BODY
 #undef NEXT_OP

@@ -30,6 +30,7 @@ struct PlainSite {
     SemanticValue* top;     // the top value slot ($n of an n-symbol rule)
     SemanticValue* result;  // $$, preset to $1
     SemanticValue* Top() const { return top; }
+    static bool RoomForNumber() { return RoomForNumbers(1); }
     SemanticValue& Result() const { return *result; }
     template <Rule R>
     SemanticValue Token() const {
@@ -82,7 +83,7 @@ template <Rule R, class Site>
 // $$ becomes a new Number temporary, made inline when there is room.
 template <class Site>
 [[gnu::always_inline]] inline ActionEnd SetNumberResult(Site& site, float number) {
-    if (RoomForNumbers(1)) {
+    if (site.RoomForNumber()) {
         site.Result() = RefSlot(PutNumber(number));
         return ActionEnd::Done;
     }
