@@ -76,9 +76,10 @@ TEST(ReplayUnderACeiling, TightCeilingsGiveThePlainOutput) {
 // The first two passes skip the comparisons (the second is the one
 // recorded); every later pass is replayed as a program and compares two
 // 16 MB texts 12,000 times, some 15 s of work. The timeout must end the run
-// inside such a pass. The child is killed after 60 s, which fails the test.
-// The timeout leaves the first line (building the texts) room to finish on a
-// slow, busy machine or in the sanitizer build.
+// inside such a pass, the third, or an earlier one on a machine slow enough
+// to spend the timeout before it. The child is killed after 60 s, which
+// fails the test. The timeout leaves the first line (building the texts)
+// room to finish on a slow, busy machine or in the sanitizer build.
 TEST(ReplayAndStop, TimeoutEndsALongReplayedPass) {
     const std::string script = "s = \"x\"; n = 0; while (n < 24) { s = s + s; n = n + 1; } a = s + \"a\"; b = s + \"b\";\r\n"
                                "go = 0; while (1) { if (go > 1) { " +
@@ -86,11 +87,13 @@ TEST(ReplayAndStop, TimeoutEndsALongReplayedPass) {
     const std::string file = WriteTempFile(script);
     ProcessResult r = RunProgram({"timeout", "-s", "KILL", "60", RunnerPath(), "--timeout", "3", file, WriteTempFile("print(go);")});
     EXPECT_EQ(r.exitCode, 3);
-    // Stopped in the second line, in the third pass, with the next run going on.
+    // Stopped in the second line, with the next run going on.
     const std::string stopped = "\">run stopped\r\n";
     EXPECT_EQ(r.out.rfind("<Error Line2:\"", 0), 0u) << Printable(r.out.substr(0, 200));
     ASSERT_NE(r.out.find(stopped), std::string::npos) << Printable(r.out.substr(0, 200));
-    EXPECT_EQ(r.out.substr(r.out.find(stopped)), stopped + Num("2") + kEnd);
+    const std::string tail = r.out.substr(r.out.find(stopped));
+    EXPECT_TRUE(tail == stopped + Num("2") + kEnd || tail == stopped + Num("1") + kEnd || tail == stopped + Num("0") + kEnd)
+        << Printable(tail);
 }
 
 }  // namespace
