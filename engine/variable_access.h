@@ -9,20 +9,20 @@
 
 namespace fennimarch {
 
-// Whether `count` numeric temporaries can be made inline: storage at hand
-// and no entry waiting under their names.
+// Whether `count` numeric temporaries can be made inline: the ring has room
+// for them before complete blocks must go to the lasting store, and no
+// entry waits under their names.
 [[gnu::always_inline]] inline bool RoomForNumbers(std::uint32_t count) {
-    const VariableTable& table = Engine.variableTable;
-    return table.pendingTemporaries.empty() &&
-           static_cast<std::uint64_t>(static_cast<std::uint32_t>(Engine.tempCounter)) + count <= table.temporaries.capacity;
+    return static_cast<std::uint32_t>(Engine.tempCounter) + count <= Engine.variableTable.temporaries.roomUntil;
 }
 
 // A new numeric temporary, made inline; call only when RoomForNumbers.
 [[gnu::always_inline]] inline ValueRef PutNumber(float number) {
     TemporaryStore& store = Engine.variableTable.temporaries;
     const std::uint32_t n = static_cast<std::uint32_t>(Engine.tempCounter);
-    store.tags()[n] = static_cast<std::uint8_t>(ValueType::Number);
-    store.payload()[n] = std::bit_cast<std::uint32_t>(number);
+    const std::uint32_t i = n & (TemporaryStore::kWindow - 1);
+    store.ringTags[i] = static_cast<std::uint8_t>(ValueType::Number);
+    store.ringPayload[i] = std::bit_cast<std::uint32_t>(number);
     Engine.tempCounter = static_cast<std::int32_t>(n + 1);
     return n;
 }
@@ -39,10 +39,13 @@ struct StoredNumber {
         const Value& value = table.variables[ref & ~kVariableRefBit].value;
         return {value.type, value.type == ValueType::Number ? value.number : 0.0f};
     }
-    if (ref < static_cast<std::uint32_t>(Engine.tempCounter)) {
-        const TemporaryStore& store = table.temporaries;
-        ValueType type = static_cast<ValueType>(store.tags()[ref]);
-        return {type, type == ValueType::Number ? std::bit_cast<float>(store.payload()[ref]) : 0.0f};
+    const std::uint32_t counter = static_cast<std::uint32_t>(Engine.tempCounter);
+    const TemporaryStore& store = table.temporaries;
+    if (counter - 1u - ref < store.ringReach) {
+        // In the ring of the newest temporaries.
+        const std::uint32_t i = ref & (TemporaryStore::kWindow - 1);
+        ValueType type = static_cast<ValueType>(store.ringTags[i]);
+        return {type, type == ValueType::Number ? std::bit_cast<float>(store.ringPayload[i]) : 0.0f};
     }
     return {LoadType(ref), LoadNumber(ref)};
 }

@@ -3,7 +3,12 @@
 #include <bit>
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine_state.h"
 #include "memory_account.h"
@@ -32,41 +37,255 @@ std::uint32_t TemporaryNumberOf(std::string_view name) {
     return number <= 0x7FFFFFFFu ? static_cast<std::uint32_t>(number) : 0;
 }
 
-struct TempSlot {
-    std::uint8_t& tag;
-    std::uint32_t& payload;
-};
-
-TempSlot SlotOf(std::uint32_t number) {
-    TemporaryStore& store = Table().temporaries;
-    return {store.tags()[number], store.payload()[number]};
-}
-
 bool IsMadeTemporary(ValueRef ref) { return ref < static_cast<std::uint32_t>(Engine.tempCounter); }
 
-Value ReadSlot(TempSlot slot) {
-    switch (static_cast<ValueType>(slot.tag)) {
-        case ValueType::Number: return Value::FromNumber(std::bit_cast<float>(slot.payload));
-        case ValueType::String: return Value::FromText(Table().temporaries.texts[slot.payload]);
+TemporaryStore& Store() { return Table().temporaries; }
+
+std::uint32_t RingIndex(std::uint32_t number) { return number & (TemporaryStore::kWindow - 1); }
+
+bool InLastingStore(std::uint32_t number) { return number / TemporaryStore::kBlock < Store().lastingBlocks; }
+
+void WriteTemporary(std::uint32_t number, StoredTemporary content) {
+    TemporaryStore& store = Store();
+    if (InLastingStore(number)) {
+        // Later blocks may repeat what the lasting store holds for it: that
+        // stays, and the new content is kept aside.
+        if (!store.rewritten.contains(number)) ChargeMemory(sizeof(StoredTemporary) + 32);
+        store.rewritten[number] = content;
+        store.ringReach = 0;
+        return;
+    }
+    store.ringTags[RingIndex(number)] = content.tag;
+    store.ringPayload[RingIndex(number)] = content.payload;
+}
+
+Value ValueOf(StoredTemporary content) {
+    switch (static_cast<ValueType>(content.tag)) {
+        case ValueType::Number: return Value::FromNumber(std::bit_cast<float>(content.payload));
+        case ValueType::String: return Value::FromText(Store().texts[content.payload]);
         default: return Value{};
     }
 }
 
-void WriteSlot(TempSlot slot, const Value& value) {
-    auto& texts = Table().temporaries.texts;
+// Keeps a temporary's text; returns its index.
+std::uint32_t KeepText(const Text& text) {
+    auto& texts = Store().texts;
+    std::size_t before = texts.capacity();
+    texts.push_back(text);
+    ChargeMemory((texts.capacity() - before) * sizeof(Text));
+    return static_cast<std::uint32_t>(texts.size() - 1);
+}
+
+void WriteValue(std::uint32_t number, const Value& value) {
+    StoredTemporary content = ReadTemporary(number);
     if (value.type == ValueType::String) {
-        if (static_cast<ValueType>(slot.tag) == ValueType::String) {
-            texts[slot.payload] = value.text;
+        if (static_cast<ValueType>(content.tag) == ValueType::String) {
+            Store().texts[content.payload] = value.text;
         } else {
-            std::size_t before = texts.capacity();
-            slot.payload = static_cast<std::uint32_t>(texts.size());
-            texts.push_back(value.text);
-            ChargeMemory((texts.capacity() - before) * sizeof(Text));
+            content.payload = KeepText(value.text);
         }
     } else if (value.type == ValueType::Number) {
-        slot.payload = std::bit_cast<std::uint32_t>(value.number);
+        content.payload = std::bit_cast<std::uint32_t>(value.number);
     }
-    slot.tag = static_cast<std::uint8_t>(value.type);
+    content.tag = static_cast<std::uint8_t>(value.type);
+    WriteTemporary(number, content);
+}
+
+// How many of every fourth entry of the block starting at `first` equal
+// the entry `period` before them: a quick estimate of how well it repeats.
+std::uint32_t RepeatsAt(std::uint32_t first, std::uint32_t period) {
+    const TemporaryStore& store = Store();
+    std::uint32_t repeats = 0;
+    for (std::uint32_t n = first; n < first + TemporaryStore::kBlock; n += 4) {
+        std::uint32_t i = RingIndex(n), j = RingIndex(n - period);
+        repeats += store.ringTags[i] == store.ringTags[j] && store.ringPayload[i] == store.ringPayload[j];
+    }
+    return repeats;
+}
+
+// A period better than `period` for the block starting at `first`: the
+// best of the distances back to the nearest entries equal to a few of the
+// block's entries. `period` when none is better. A search costs some
+// thousand comparisons, so searches that find nothing wait longer and
+// longer before the next.
+std::uint32_t SearchPeriod(std::uint32_t first, std::uint32_t period) {
+    TemporaryStore& store = Store();
+    constexpr std::uint32_t kBlock = TemporaryStore::kBlock;
+    if (++store.blocksSinceSearch < store.searchWait) return period;
+    store.blocksSinceSearch = 0;
+    std::uint32_t best = period;
+    std::uint32_t bestRepeats = period != 0 ? RepeatsAt(first, period) : 0;
+    const std::uint32_t reach = std::min(TemporaryStore::kReach, first - 1);
+    for (std::uint32_t probe : {0u, kBlock / 3, 2 * kBlock / 3}) {
+        const std::uint32_t i = RingIndex(first + probe);
+        int matches = 0;
+        for (std::uint32_t back = 1; back <= reach && matches < 3; ++back) {
+            const std::uint32_t j = RingIndex(first + probe - back);
+            if (store.ringTags[i] != store.ringTags[j] || store.ringPayload[i] != store.ringPayload[j]) continue;
+            ++matches;
+            if (back == best) continue;
+            const std::uint32_t found = RepeatsAt(first, back);
+            if (found > bestRepeats) {
+                best = back;
+                bestRepeats = found;
+            }
+        }
+    }
+    // A better period that repeats half of the samples at least.
+    const bool found = best != period && bestRepeats >= kBlock / 8;
+    store.searchWait = found ? TemporaryStore::kFirstWait : std::min(2 * store.searchWait, TemporaryStore::kLongestWait);
+    return found ? best : period;
+}
+
+bool Grow(ReservedBytes& bytes, std::size_t wanted) {
+    std::ptrdiff_t grown = bytes.Commit(wanted);
+    if (grown < 0) throw std::bad_alloc();
+    return ChargeMemory(static_cast<std::size_t>(grown));
+}
+
+// Commits storage for one more block's entries in the lasting store, when
+// needed.
+void MakeRoomForBlock() {
+    TemporaryStore& store = Store();
+    constexpr std::uint32_t kBlock = TemporaryStore::kBlock;
+    if (static_cast<std::uint64_t>(store.storedEntries) + kBlock > store.entryCapacity) {
+        const std::size_t wanted = static_cast<std::size_t>(store.storedEntries) + kBlock;
+        Grow(store.tagBytes, wanted);
+        Grow(store.payloadBytes, wanted * sizeof(std::uint32_t));
+        store.entryCapacity = static_cast<std::uint32_t>(std::min<std::size_t>(
+            {store.tagBytes.committed(), store.payloadBytes.committed() / sizeof(std::uint32_t), 0xFFFFFFFFu}));
+    }
+}
+
+// For each of a block's entries (`tags`, `payload`), how many steps back
+// the entry a period earlier (`earlierTags`, `earlierPayload`, which is
+// `earlierRepeats` steps from its stored entry) is plus one when the two are
+// equal and the chain may grow, else 0.
+void RepeatsInOnePiece(const std::uint8_t* tags, const std::uint32_t* payload, const std::uint8_t* earlierTags,
+                       const std::uint32_t* earlierPayload, const std::uint8_t* earlierRepeats, std::uint8_t* repeats) {
+    constexpr std::uint32_t kBlock = TemporaryStore::kBlock;
+#if defined(__SSE2__)
+    const __m128i one = _mm_set1_epi8(1);
+    const __m128i longest = _mm_set1_epi8(static_cast<char>(TemporaryStore::kMaxRepeats));
+    for (std::uint32_t j = 0; j < kBlock; j += 16) {
+        auto load = [](const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); };
+        // Four groups of four payload comparisons, narrowed to sixteen bytes.
+        __m128i p0 = _mm_cmpeq_epi32(load(payload + j), load(earlierPayload + j));
+        __m128i p1 = _mm_cmpeq_epi32(load(payload + j + 4), load(earlierPayload + j + 4));
+        __m128i p2 = _mm_cmpeq_epi32(load(payload + j + 8), load(earlierPayload + j + 8));
+        __m128i p3 = _mm_cmpeq_epi32(load(payload + j + 12), load(earlierPayload + j + 12));
+        __m128i samePayload = _mm_packs_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
+        __m128i sameTag = _mm_cmpeq_epi8(load(tags + j), load(earlierTags + j));
+        __m128i earlier = load(earlierRepeats + j);
+        __m128i mayGrow = _mm_cmplt_epi8(earlier, longest);
+        __m128i same = _mm_and_si128(_mm_and_si128(samePayload, sameTag), mayGrow);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(repeats + j), _mm_and_si128(same, _mm_add_epi8(earlier, one)));
+    }
+#else
+    for (std::uint32_t j = 0; j < kBlock; ++j) {
+        const bool same = tags[j] == earlierTags[j] && payload[j] == earlierPayload[j] &&
+                          earlierRepeats[j] < TemporaryStore::kMaxRepeats;
+        repeats[j] = same ? static_cast<std::uint8_t>(earlierRepeats[j] + 1) : 0;
+    }
+#endif
+}
+
+// Bit j set where byte j of the block's 64 is zero.
+std::uint64_t ZeroBytesMask(const std::uint8_t* bytes) {
+    std::uint64_t mask = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (std::uint32_t j = 0; j < TemporaryStore::kBlock; j += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + j));
+        mask |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, zero)))) << j;
+    }
+#else
+    for (std::uint32_t j = 0; j < TemporaryStore::kBlock; ++j) mask |= static_cast<std::uint64_t>(bytes[j] == 0) << j;
+#endif
+    return mask;
+}
+
+// Writes the entries of the block starting at `first` that do not repeat
+// the entry `block.period` before them (all of them for period 0) behind
+// the stored entries, and marks them in `block`; returns how many.
+std::uint32_t EncodeBlock(std::uint32_t first, TemporaryBlock& block) {
+    // Locals throughout: byte stores may alias anything, and would make the
+    // compiler reload every member on every entry.
+    constexpr std::uint32_t kBlock = TemporaryStore::kBlock;
+    constexpr std::uint32_t kMask = TemporaryStore::kWindow - 1;
+    TemporaryStore& store = Store();
+    const std::uint8_t* ringTags = store.ringTags;
+    const std::uint32_t* ringPayload = store.ringPayload;
+    std::uint8_t* ringRepeats = store.ringRepeats;
+    const std::uint32_t period = block.period;
+    const std::uint32_t at = first & kMask;  // blocks never wrap around the ring
+    const std::uint32_t from = (first - period) & kMask;
+    std::uint8_t repeats[kBlock];
+    if (period >= kBlock && from + kBlock <= TemporaryStore::kWindow) {
+        // The earlier entries lie before the block and in one piece: every
+        // entry is decided on its own, sixteen at a time where the processor
+        // can.
+        RepeatsInOnePiece(ringTags + at, ringPayload + at, ringTags + from, ringPayload + from, ringRepeats + from, repeats);
+    } else {
+        for (std::uint32_t j = 0; j < kBlock; ++j) {
+            const std::uint32_t earlier = (first + j - period) & kMask;
+            const bool same = period != 0 && ringTags[at + j] == ringTags[earlier] &&
+                              ringPayload[at + j] == ringPayload[earlier] &&
+                              ringRepeats[earlier] < TemporaryStore::kMaxRepeats;
+            repeats[j] = same ? static_cast<std::uint8_t>(ringRepeats[earlier] + 1) : 0;
+            ringRepeats[at + j] = repeats[j];
+        }
+    }
+    std::memcpy(ringRepeats + at, repeats, kBlock);
+    std::uint8_t* tags = store.storedTags() + store.storedEntries;
+    std::uint32_t* payload = store.storedPayload() + store.storedEntries;
+    const std::uint64_t stored = ZeroBytesMask(repeats);
+    block.stored = stored;
+    if (stored == ~std::uint64_t{0}) {
+        std::memcpy(tags, ringTags + at, kBlock);
+        std::memcpy(payload, ringPayload + at, kBlock * sizeof(std::uint32_t));
+        return kBlock;
+    }
+    std::uint32_t count = 0;
+    for (std::uint64_t left = stored; left != 0; left &= left - 1) {
+        const int j = std::countr_zero(left);
+        tags[count] = ringTags[at + j];
+        payload[count] = ringPayload[at + j];
+        ++count;
+    }
+    return count;
+}
+
+// The period to encode with: a period shorter than a block is taken as
+// often as it takes to reach past the block, so that no entry of the block
+// waits for another.
+std::uint32_t EncodingPeriod(std::uint32_t period) {
+    constexpr std::uint32_t kBlock = TemporaryStore::kBlock;
+    return period == 0 || period >= kBlock ? period : (kBlock + period - 1) / period * period;
+}
+
+// Keeps the complete block that starts at `first` in the lasting store,
+// repeating with the last period that worked while it repeats most of the
+// block, else with a better one when a search finds it.
+void StoreBlock(std::uint32_t first) {
+    TemporaryStore& store = Store();
+    constexpr std::uint32_t kBlock = TemporaryStore::kBlock;
+    MakeRoomForBlock();
+    const std::uint32_t period = EncodingPeriod(store.period);
+    TemporaryBlock block{0, store.storedEntries, period != 0 && period < first ? period : 0};
+    std::uint32_t count = EncodeBlock(first, block);
+    if (count > kBlock / 2 && first > kBlock) {
+        const std::uint32_t better = SearchPeriod(first, store.period);
+        if (better != store.period && EncodingPeriod(better) < first) {
+            store.period = better;
+            block.period = EncodingPeriod(better);
+            count = EncodeBlock(first, block);
+        }
+    }
+    store.storedEntries += count;
+    ChargeMemory(sizeof(TemporaryBlock));
+    store.blocks.push_back(block);
+    ++store.lastingBlocks;
 }
 
 bool Exists(ValueRef ref) {
@@ -76,7 +295,7 @@ bool Exists(ValueRef ref) {
 
 // Takes the next temporary number, with its slot ready and set to None.
 std::uint32_t NextTemporary() {
-    TemporaryStore& store = Table().temporaries;
+    TemporaryStore& store = Store();
     std::uint32_t number = static_cast<std::uint32_t>(Engine.tempCounter);
     if (Engine.tempCounter == 0x7FFFFFFF) {
         // The numbering is full: no further temporary can be named. The run
@@ -84,17 +303,25 @@ std::uint32_t NextTemporary() {
         RaiseRunEnd(RunEnd::OutOfMemory);
         return 0;
     }
-    if (number >= store.capacity) {
-        std::size_t wanted = static_cast<std::size_t>(number) + 1;
-        std::ptrdiff_t tags = store.tagBytes.Commit(wanted);
-        std::ptrdiff_t payload = store.payloadBytes.Commit(wanted * sizeof(std::uint32_t));
-        if (tags < 0 || payload < 0) throw std::bad_alloc();
-        ChargeMemory(static_cast<std::size_t>(tags + payload));
-        std::size_t fits = std::min(store.tagBytes.committed(), store.payloadBytes.committed() / sizeof(std::uint32_t));
-        store.capacity = static_cast<std::uint32_t>(std::min<std::size_t>(fits, 0x7FFFFFFFu));
+    if (store.entryCapacity == 0) {
+        // The lasting store's first storage comes with the first temporary,
+        // so that the memory account meets it where it always did.
+        MakeRoomForBlock();
     }
     ++Engine.tempCounter;
-    SlotOf(number).tag = static_cast<std::uint8_t>(ValueType::None);
+    store.ringTags[RingIndex(number)] = static_cast<std::uint8_t>(ValueType::None);
+    if (number + 1 >= store.nextCheck) {
+        // Complete blocks go to the lasting store before the ring reuses
+        // their entries, while the entries a period before them are still
+        // there. The inline paths may go on until the ring would reach
+        // entries that a block not stored yet compares with (a longest
+        // period before it), and stop before the last number.
+        while ((store.lastingBlocks + 1) * TemporaryStore::kBlock <= number) StoreBlock(store.lastingBlocks * TemporaryStore::kBlock);
+        const std::uint64_t reach = static_cast<std::uint64_t>(store.lastingBlocks) * TemporaryStore::kBlock +
+                                    TemporaryStore::kWindow - TemporaryStore::kReach - 2 * TemporaryStore::kBlock;
+        store.nextCheck = static_cast<std::uint32_t>(std::min<std::uint64_t>(reach, 0x7FFFFFFFu));
+        store.roomUntil = Table().pendingTemporaries.empty() ? store.nextCheck : 0;
+    }
     return number;
 }
 
@@ -105,7 +332,7 @@ void AdoptPendingEntry(std::uint32_t number) {
     if (pending.empty()) return;
     auto found = pending.find(number);
     if (found == pending.end()) return;
-    WriteSlot(SlotOf(number), found->second);
+    WriteValue(number, found->second);
     pending.erase(found);
 }
 
@@ -134,13 +361,45 @@ const Symbol& SymbolAt(std::uint32_t symbol) { return Table().symbols[symbol]; }
 
 void SetSymbolBuiltin(std::uint32_t symbol, BuiltinFn function) { Table().symbols[symbol].builtin = function; }
 
+StoredTemporary ReadTemporary(std::uint32_t number) {
+    const TemporaryStore& store = Store();
+    const std::uint32_t newest = static_cast<std::uint32_t>(Engine.tempCounter) - 1u;
+    if (newest - number < store.ringReach) {
+        return {store.ringTags[RingIndex(number)], store.ringPayload[RingIndex(number)]};
+    }
+    if (!store.rewritten.empty()) {
+        auto found = store.rewritten.find(number);
+        if (found != store.rewritten.end()) return found->second;
+    }
+    const std::uint32_t counter = static_cast<std::uint32_t>(Engine.tempCounter);
+    if (!InLastingStore(number) || number + TemporaryStore::kWindow >= counter) {
+        return {store.ringTags[RingIndex(number)], store.ringPayload[RingIndex(number)]};
+    }
+    // Back period by period to where the entry is stored.
+    for (;;) {
+        const TemporaryBlock& block = store.blocks[number / TemporaryStore::kBlock];
+        const std::uint32_t j = number % TemporaryStore::kBlock;
+        if ((block.stored >> j) & 1) {
+            const std::uint32_t at = block.first + static_cast<std::uint32_t>(std::popcount(block.stored & ((std::uint64_t{1} << j) - 1)));
+            return {store.storedTags()[at], store.storedPayload()[at]};
+        }
+        number -= block.period;
+    }
+}
+
 ValueRef MakeTemporaryNumber(float number) {
     std::uint32_t n = NextTemporary();
+    if (n != 0 && Table().pendingTemporaries.empty()) {
+        // Nothing waits under its name: a fresh slot in the ring (slot 0,
+        // where results land once the numbering is full, takes the general
+        // path).
+        Store().ringTags[RingIndex(n)] = static_cast<std::uint8_t>(ValueType::Number);
+        Store().ringPayload[RingIndex(n)] = std::bit_cast<std::uint32_t>(number);
+        return n;
+    }
     AdoptPendingEntry(n);
-    TempSlot slot = SlotOf(n);
-    if (slot.tag == static_cast<std::uint8_t>(ValueType::None)) {
-        slot.payload = std::bit_cast<std::uint32_t>(number);
-        slot.tag = static_cast<std::uint8_t>(ValueType::Number);
+    if (ReadTemporary(n).tag == static_cast<std::uint8_t>(ValueType::None)) {
+        WriteTemporary(n, {static_cast<std::uint8_t>(ValueType::Number), std::bit_cast<std::uint32_t>(number)});
     } else {
         AssignStored(n, Value::FromNumber(number));
     }
@@ -150,11 +409,15 @@ ValueRef MakeTemporaryNumber(float number) {
 ValueRef MakeTemporary(const Value& value) {
     if (value.type == ValueType::Number) return MakeTemporaryNumber(value.number);
     std::uint32_t n = NextTemporary();
+    if (value.type == ValueType::String && n != 0 && Table().pendingTemporaries.empty()) {
+        // A fresh slot in the ring takes a text as it is.
+        Store().ringPayload[RingIndex(n)] = KeepText(value.text);
+        Store().ringTags[RingIndex(n)] = static_cast<std::uint8_t>(ValueType::String);
+        return n;
+    }
     AdoptPendingEntry(n);
-    TempSlot slot = SlotOf(n);
-    if (value.type == ValueType::String && slot.tag == static_cast<std::uint8_t>(ValueType::None)) {
-        // A fresh slot takes a text as it is.
-        WriteSlot(slot, value);
+    if (value.type == ValueType::String && ReadTemporary(n).tag == static_cast<std::uint8_t>(ValueType::None)) {
+        WriteValue(n, value);
     } else {
         AssignStored(n, value);
     }
@@ -170,6 +433,7 @@ ValueRef SetVariable(std::uint32_t symbol, const Value& value) {
     } else if (IsMadeTemporary(ref)) {
         AssignStored(ref, value);
     } else {
+        Store().roomUntil = 0;
         Assign(Table().pendingTemporaries[ref], value);
     }
     return ref;
@@ -184,7 +448,7 @@ ValueRef GetVariable(std::uint32_t symbol) {
 
 Value LoadValue(ValueRef ref) {
     if (IsVariableRef(ref)) return Variable(ref).value;
-    if (IsMadeTemporary(ref)) return ReadSlot(SlotOf(ref));
+    if (IsMadeTemporary(ref)) return ValueOf(ReadTemporary(ref));
     auto& pending = Table().pendingTemporaries;
     auto found = pending.find(ref);
     return found != pending.end() ? found->second : Value{};
@@ -192,15 +456,15 @@ Value LoadValue(ValueRef ref) {
 
 ValueType LoadType(ValueRef ref) {
     if (IsVariableRef(ref)) return Variable(ref).value.type;
-    if (IsMadeTemporary(ref)) return static_cast<ValueType>(SlotOf(ref).tag);
+    if (IsMadeTemporary(ref)) return static_cast<ValueType>(ReadTemporary(ref).tag);
     return LoadValue(ref).type;
 }
 
 float LoadNumber(ValueRef ref) {
     if (IsVariableRef(ref)) return Variable(ref).value.number;
     if (IsMadeTemporary(ref)) {
-        TempSlot slot = SlotOf(ref);
-        return slot.tag == static_cast<std::uint8_t>(ValueType::Number) ? std::bit_cast<float>(slot.payload) : 0.0f;
+        StoredTemporary content = ReadTemporary(ref);
+        return content.tag == static_cast<std::uint8_t>(ValueType::Number) ? std::bit_cast<float>(content.payload) : 0.0f;
     }
     return LoadValue(ref).number;
 }
@@ -211,13 +475,13 @@ void AssignStored(ValueRef ref, const Value& source) {
         return;
     }
     if (!IsMadeTemporary(ref)) {
+        Store().roomUntil = 0;
         Assign(Table().pendingTemporaries[ref], source);
         return;
     }
-    TempSlot slot = SlotOf(ref);
-    Value stored = ReadSlot(slot);
+    Value stored = ValueOf(ReadTemporary(ref));
     Assign(stored, source);
-    WriteSlot(slot, stored);
+    WriteValue(ref, stored);
 }
 
 }  // namespace fennimarch

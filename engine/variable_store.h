@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,16 +32,62 @@ struct Symbol {
 
 constexpr ValueRef kVariableRefBit = 0x80000000u;
 
-// Temporaries by number (slot 0 unused): a type tag and a 4-byte payload
-// each, in storage that never moves.
+// One temporary's content: its type tag and a 4-byte payload (a Number's
+// bits, or a String's index in `texts`).
+struct StoredTemporary {
+    std::uint8_t tag;
+    std::uint32_t payload;
+};
+
+// A completed block of kBlock temporaries in the lasting store.
+struct TemporaryBlock {
+    std::uint64_t stored;   // bit j: entry j is stored; else it repeats
+    std::uint32_t first;    // where its first stored entry sits
+    std::uint32_t period;   // an entry not stored equals the one `period` before it
+};
+
+// Temporaries by number (slot 0 unused). The newest kWindow of them sit in
+// a ring, where the rule actions read and write them directly. Each block
+// of kBlock temporaries, once complete, is also kept in the lasting store,
+// compactly: the passes of a loop make the same literals and mostly the
+// same results pass after pass, so an entry equal to the one a period
+// earlier is not stored again but found by going back period by period (at
+// most kMaxRepeats times). A temporary written after its block was stored
+// keeps its new content in `rewritten`.
 struct TemporaryStore {
-    ReservedBytes tagBytes;      // one tag per temporary
-    ReservedBytes payloadBytes;  // a Number's bits, or a String's index in `texts`
-    std::uint32_t capacity = 0;  // temporaries the committed storage holds
+    static constexpr std::uint32_t kWindow = 4096;
+    static constexpr std::uint32_t kBlock = 64;
+    static constexpr std::uint8_t kMaxRepeats = 63;
+    // The longest period searched for; taken as often as it reaches past a
+    // block, it still lies within the ring.
+    static constexpr std::uint32_t kReach = 2048;
+    static constexpr std::uint32_t kFirstWait = 8;     // blocks between searches, at first
+    static constexpr std::uint32_t kLongestWait = 256;  // after searches found nothing
+
+    std::uint8_t ringTags[kWindow] = {};
+    std::uint32_t ringPayload[kWindow] = {};
+    std::uint8_t ringRepeats[kWindow] = {};  // steps back to the stored entry
+    std::deque<TemporaryBlock> blocks;       // the complete blocks, in order
+    std::uint32_t lastingBlocks = 0;         // how many
+    ReservedBytes tagBytes;                  // the stored entries' tags
+    ReservedBytes payloadBytes;              // the stored entries' payloads
+    std::uint32_t storedEntries = 0;
+    std::uint32_t entryCapacity = 0;         // what the committed storage holds
+    std::uint32_t period = 0;                // the period that repeated last
+    std::uint32_t blocksSinceSearch = 0;     // blocks since a better period was searched for
+    std::uint32_t searchWait = kFirstWait;
+    std::unordered_map<std::uint32_t, StoredTemporary> rewritten;
+    // The rule actions' inline paths: temporaries below `roomUntil` (0 while
+    // an entry waits under a temporary's name) can be made directly in the
+    // ring, and the newest `ringReach` read there (none while any is
+    // rewritten).
+    std::uint32_t roomUntil = 0;
+    std::uint32_t ringReach = kWindow;
+    std::uint32_t nextCheck = 0;  // the temporary before which blocks are stored again
     std::vector<Text> texts;
 
-    std::uint8_t* tags() const { return tagBytes.data(); }
-    std::uint32_t* payload() const { return reinterpret_cast<std::uint32_t*>(payloadBytes.data()); }
+    std::uint8_t* storedTags() const { return tagBytes.data(); }
+    std::uint32_t* storedPayload() const { return reinterpret_cast<std::uint32_t*>(payloadBytes.data()); }
 };
 
 struct VariableEntry {
@@ -68,6 +115,9 @@ std::uint32_t InternSymbol(std::string_view name);
 const Symbol& SymbolAt(std::uint32_t symbol);
 // Makes the name `symbol` stand for a built-in function (or none).
 void SetSymbolBuiltin(std::uint32_t symbol, BuiltinFn function);
+
+// A made temporary's content, wherever it is kept.
+StoredTemporary ReadTemporary(std::uint32_t number);
 
 ValueRef MakeTemporary(const Value& value);
 ValueRef MakeTemporaryNumber(float number);

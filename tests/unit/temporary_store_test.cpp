@@ -1,0 +1,85 @@
+// The temporary store keeps every temporary's exact content however it
+// packs them: many passes that repeat each other with a period, periods that
+// change, texts among the numbers, and temporaries changed long after they
+// were made.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine_state.h"
+#include "variable_access.h"
+#include "variable_store.h"
+
+namespace fennimarch {
+namespace {
+
+struct Expected {
+    ValueType type;
+    std::uint32_t bits;  // a Number's
+    std::string text;    // a String's
+};
+
+void ExpectStored(ValueRef ref, const Expected& expected) {
+    const Value value = LoadValue(ref);
+    ASSERT_EQ(value.type, expected.type) << "temporary " << ref;
+    if (expected.type == ValueType::Number) {
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(value.number), expected.bits) << "temporary " << ref;
+        const StoredNumber peeked = PeekStored(ref);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(peeked.number), expected.bits) << "temporary " << ref;
+    } else {
+        ASSERT_EQ(value.text.view(), expected.text) << "temporary " << ref;
+    }
+}
+
+TEST(TemporaryStore, EveryTemporaryKeepsItsContent) {
+    const ValueRef first = static_cast<ValueRef>(Engine.tempCounter);
+    std::vector<Expected> made;
+    // Stretches with different periods (one that changes within a pass
+    // length, one longer than a block, none at all), each pass holding
+    // literals that repeat, a counter that does not, now and then a text,
+    // and a negative zero that must not be taken for zero.
+    const int periods[] = {4, 7, 150, 1, 0, 33, 4};
+    std::uint32_t counter = 0;
+    for (int period : periods) {
+        for (int k = 0; k < 20000; ++k) {
+            const int phase = period == 0 ? k : k % period;
+            if (phase == 0 || period == 0) ++counter;
+            ValueRef ref;
+            if (phase == 2 && k % 9 == 0) {
+                const std::string text = "t" + std::to_string(k);
+                ref = MakeTemporary(Value::FromText(text));
+                made.push_back({ValueType::String, 0, text});
+            } else {
+                float number = phase == 0 ? static_cast<float>(counter) : phase == 3 ? -0.0f : static_cast<float>(phase);
+                if (period == 0) number = static_cast<float>(k) * 0.5f;
+                ref = (k % 2 == 0) ? MakeTemporaryNumber(number) : MakeTemporary(Value::FromNumber(number));
+                made.push_back({ValueType::Number, std::bit_cast<std::uint32_t>(number), ""});
+            }
+            ASSERT_EQ(ref, first + made.size() - 1);
+        }
+    }
+    for (std::size_t i = 0; i < made.size(); ++i) ExpectStored(first + static_cast<ValueRef>(i), made[i]);
+
+    // Changed long after: each alone, while the temporaries that repeated
+    // them keep their own content.
+    for (std::size_t i = 5; i < made.size(); i += 997) {
+        if (made[i].type != ValueType::Number) continue;
+        AssignStored(first + static_cast<ValueRef>(i), Value::FromNumber(-123.0f));
+        made[i].bits = std::bit_cast<std::uint32_t>(-123.0f);
+    }
+    for (std::size_t i = 0; i < made.size(); ++i) ExpectStored(first + static_cast<ValueRef>(i), made[i]);
+    // And temporaries made after those changes still pack and read right.
+    const std::size_t before = made.size();
+    for (int k = 0; k < 10000; ++k) {
+        const float number = static_cast<float>(k % 5 == 4 ? k : k % 5);
+        MakeTemporaryNumber(number);
+        made.push_back({ValueType::Number, std::bit_cast<std::uint32_t>(number), ""});
+    }
+    for (std::size_t i = before; i < made.size(); ++i) ExpectStored(first + static_cast<ValueRef>(i), made[i]);
+}
+
+}  // namespace
+}  // namespace fennimarch
