@@ -304,8 +304,10 @@ std::uint32_t NextTemporary() {
         return 0;
     }
     if (store.entryCapacity == 0) {
-        // The lasting store's first storage comes with the first temporary,
-        // so that the memory account meets it where it always did.
+        // The ring and the lasting store's first storage come with the first
+        // temporary, so that the memory account meets them where it always
+        // met the temporaries' first storage.
+        ChargeMemory(sizeof store.ringTags + sizeof store.ringPayload + sizeof store.ringRepeats);
         MakeRoomForBlock();
     }
     ++Engine.tempCounter;
