@@ -158,6 +158,9 @@ bool ReplayEvents(const PassRecording& recording, ParseStacks& stacks, int& stat
                     case Reduction::RunEnded: return false;
                     case Reduction::Resume:
                         // The loop repeats from the state that read its WHILE.
+                        // Only the record's own loop, back at the record's
+                        // state and position, is replayed again at once: that
+                        // is where the driver would find this record again.
                         state = stacks.states[stacks.top];
                         if (event.closesLoop && state == recording.state && ScanPosition() == recording.position) {
                             next = 0;

@@ -255,7 +255,12 @@ leave : {
     const int depth = static_cast<int>(leaving.snapshotLength);
     const int exposed = depth == 0 ? recording.state : program.states[leaving.snapshot + depth - 1];
     const bool resumes = repeated && RepeatResumesIn(exposed);
-    // The recorded loop itself repeats where it began: run the next pass.
+    // The program runs itself again only where the driver would find this
+    // very record again: its own loop's end repeated, the parse resumes in
+    // the state that read its WHILE (the base entry, unchanged), and the
+    // scanner is back at the record's position, with no token pending. The
+    // stacks are as they were at the pass's start, so the room the driver
+    // checked still holds.
     if (i == count && resumes && ScanPosition() == recording.position) {
         lineBase += program.passLines;
         goto pass;
