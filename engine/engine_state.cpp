@@ -10,24 +10,11 @@ bool ResetEngine() {
     // The claim keeps a run from starting halfway through.
     EngineClaim claim;
     if (!claim) return false;
-    VariableTable& table = Engine.variableTable;
-    table.symbols.clear();
-    table.symbolIds.clear();
-    table.variables.clear();
-    table.pendingTemporaries.clear();
-    std::vector<Text>().swap(table.temporaries.texts);  // its growth is charged afresh
-    // The temporaries' storage stays committed for reuse, each slot written
-    // afresh when its number is taken again, and the argument nodes stay in
-    // their pool: the account keeps what they hold.
-    Engine.tempCounter = 1;
-    Engine.memory.used =
-        table.temporaries.tagBytes.committed() + table.temporaries.payloadBytes.committed() + ReclaimArgNodes();
+    // The temporaries' storage stays committed for reuse and the argument
+    // nodes stay in their pool: the account keeps what they hold.
+    ResetMemoryAccount(ResetVariableStore() + ReclaimArgNodes());
     Engine.funcList.clear();
-    ScannerState& scanner = Engine.scanner;
-    scanner.chars.reset();
-    scanner.length = scanner.position = scanner.tokenStart = scanner.tokenLength = 0;
-    scanner.tokenValue = SemanticValue{};
-    scanner.literals.clear();
+    ResetScanner();
     Engine.parser.lookahead = kNoLookahead;
     Engine.parser.syntaxErrorCount = 0;
     Engine.lineCounter = 1;

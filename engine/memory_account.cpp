@@ -54,6 +54,11 @@ bool ChargeMemory(std::size_t bytes) {
 
 void CreditMemory(std::size_t bytes) { Engine.memory.used -= std::min(bytes, Engine.memory.used); }
 
+void ResetMemoryAccount(std::size_t held) {
+    Engine.memory.used = held;
+    Engine.memory.replay = 0;
+}
+
 bool ChargeReplay(std::size_t bytes) {
     MemoryAccount& account = Engine.memory;
     if (account.replay > SIZE_MAX - account.used || !Fits(account.used + account.replay, bytes)) return false;

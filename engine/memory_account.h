@@ -30,6 +30,9 @@ bool ChargeReplay(std::size_t bytes);
 void CreditReplay(std::size_t bytes);
 bool ReplayOverCeiling();
 
+// After a reset of the engine: the account holds `held` bytes.
+void ResetMemoryAccount(std::size_t held);
+
 std::size_t DefaultMemoryLimit();
 
 }  // namespace fennimarch

@@ -154,4 +154,12 @@ void SetTokenValue(const SemanticValue& value) { Engine.scanner.tokenValue = val
 
 std::int64_t LineCounter() { return Engine.lineCounter; }
 
+void ResetScanner() {
+    ScannerState& scanner = Engine.scanner;
+    scanner.chars.reset();
+    scanner.length = scanner.position = scanner.tokenStart = scanner.tokenLength = 0;
+    scanner.tokenValue = SemanticValue{};
+    scanner.literals.clear();
+}
+
 }  // namespace fennimarch

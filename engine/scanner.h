@@ -49,6 +49,9 @@ struct ScannerState {
     std::unordered_map<std::uint32_t, Text> literals;
 };
 
+// Forgets the text and everything scanned from it.
+void ResetScanner();
+
 // Installs a copy of `text` as the current buffer and starts at its first
 // byte. Throws std::bad_alloc when the copy cannot be made (the run then
 // ends as out of memory).

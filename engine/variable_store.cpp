@@ -486,4 +486,15 @@ void AssignStored(ValueRef ref, const Value& source) {
     WriteValue(ref, stored);
 }
 
+std::size_t ResetVariableStore() {
+    VariableTable& table = Table();
+    table.symbols.clear();
+    table.symbolIds.clear();
+    table.variables.clear();
+    table.pendingTemporaries.clear();
+    std::vector<Text>().swap(table.temporaries.texts);  // its growth is charged afresh
+    Engine.tempCounter = 1;
+    return table.temporaries.tagBytes.committed() + table.temporaries.payloadBytes.committed();
+}
+
 }  // namespace fennimarch

@@ -111,6 +111,11 @@ struct VariableTable {
     std::unordered_map<std::uint32_t, Value> pendingTemporaries;
 };
 
+// Forgets every name, variable and temporary; the temporaries' storage stays
+// committed for reuse, each slot written afresh when its number is taken
+// again. Returns the bytes it keeps.
+std::size_t ResetVariableStore();
+
 std::uint32_t InternSymbol(std::string_view name);
 const Symbol& SymbolAt(std::uint32_t symbol);
 // Makes the name `symbol` stand for a built-in function (or none).
