@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -14,14 +15,31 @@
 namespace fennimarch::testing {
 namespace {
 
+pid_t temporaryOwner = 0;
+
+void RemoveTempDirectory();
+
+// One directory per test process, removed with whatever is left in it when
+// that process exits, so test runs leave nothing behind.
 std::string TempDirectory() {
-    static std::string directory = [] {
+    static const std::string directory = [] {
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/fennimarch-test-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary directory");
+        temporaryOwner = getpid();
         return pattern;
     }();
+    // Registered after the name exists, so it runs before the name is destroyed.
+    static const int removal = std::atexit(RemoveTempDirectory);
+    (void)removal;
     return directory;
+}
+
+// A forked child that exits through exit() leaves the directory to its parent.
+void RemoveTempDirectory() {
+    if (getpid() != temporaryOwner) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(TempDirectory(), ignored);
 }
 
 std::string ReadFile(const std::string& path) {
