@@ -60,7 +60,6 @@ void TraceReduction(bool trace, int rule) {
 
 // The hook of a parse nobody observes.
 struct NoHook {
-    static constexpr bool kObserves = false;
     LoopReplay::Takeover BeforeRead(ParseStacks&, int&, std::int32_t&) { return LoopReplay::Declined; }
     void Read(const ParseStacks&, int, const Lexeme&) {}
     void Shifted(const ParseStacks&, int) {}
