@@ -12,6 +12,7 @@
 #include "fennimarch.h"
 #include "history_location.h"
 #include "input_completeness.h"
+#include "interrupt_relay.h"
 #include "standard_output.h"
 
 namespace {
@@ -19,6 +20,7 @@ namespace {
 constexpr int kHistorySize = 1000;
 
 volatile std::sig_atomic_t interrupted = 0;
+InterruptRelay* relay = nullptr;  // the session's, while it lasts
 bool continuing = false;  // lines of an incomplete input have been read
 
 char* Prompt(EditLine*) {
@@ -30,7 +32,7 @@ char* Prompt(EditLine*) {
 // Ctrl+C: stops the run in progress, or interrupts the line being read.
 void OnInterrupt(int) {
     interrupted = 1;
-    fennimarch::RequestStop();
+    if (relay != nullptr) relay->StopCurrentRun();
 }
 
 // At the prompt the read must be interrupted, so that the input can be
@@ -99,6 +101,11 @@ void StartPromptLine() {
 }  // namespace
 
 ExitStatus RunInteractiveSession(ScriptRuns& runs) {
+    InterruptRelay stops;
+    relay = &stops;
+    struct Unset {
+        ~Unset() { relay = nullptr; }
+    } unset;
     LineEditor editor;
     std::string pending;
     std::string line;
@@ -118,9 +125,17 @@ ExitStatus RunInteractiveSession(ScriptRuns& runs) {
         pending += line;
         InputState state = ClassifyInput(pending);
         if (state == InputState::Empty) pending.clear();
-        if (state != InputState::Complete) continue;
+        if (state != InputState::Complete) {
+            // Ctrl+C right after Enter on an unfinished input clears it.
+            if (interrupted) pending.clear();
+            continue;
+        }
         CatchInterrupts(true);
+        stops.RunStarted();
+        // Ctrl+C right after Enter on a complete input stops its run.
+        if (interrupted) stops.StopCurrentRun();
         ExitStatus status = runs.Run(pending);
+        stops.RunEnded();
         pending.clear();
         if (status == kOutputFailed) return kOutputFailed;
         StartPromptLine();

@@ -187,16 +187,15 @@ TEST(InteractiveSession, EachRunWritesExactlyTheBytesOfAFileRun) {
 TEST(InteractiveSession, CtrlCStopsARunAndClearsTheInput) {
     TerminalSession session({}, MakeStateDirectory());
     ASSERT_TRUE(session.WaitFor("> "));
-    session.Type("while (1) ;\r");
-    ASSERT_TRUE(session.WaitFor("while (1) ;\r\n"));  // the editor has taken the line
-    // A Ctrl+C that comes before the run has started finds nothing to stop
-    // and clears an empty input; repeat it until the run reports its stop.
-    bool stopped = false;
-    for (int tries = 0; tries < 100 && !stopped; ++tries) {
+    // One Ctrl+C stops the run, however soon after Enter it comes: at once
+    // after the editor has taken the line, the run may not have begun.
+    for (int round = 0; round < 20; ++round) {
+        session.Type("while (1) ;\r");
+        ASSERT_TRUE(session.WaitFor("while (1) ;\r\n")) << Printable(session.Transcript());
         session.Press("\x03");
-        stopped = session.WaitFor("run stopped", std::chrono::milliseconds(200));
+        ASSERT_TRUE(session.WaitFor("run stopped", std::chrono::seconds(5)))
+            << "round " << round << ": " << Printable(session.Transcript());
     }
-    ASSERT_TRUE(stopped) << Printable(session.Transcript());
     ASSERT_TRUE(session.WaitFor("\n> "));
     session.TypeLine("print(1", "\n>> ");
     session.Type("\x03");
