@@ -160,34 +160,47 @@ void MakeRoomForBlock() {
 // For each of a block's entries (`tags`, `payload`), how many steps back
 // the entry a period earlier (`earlierTags`, `earlierPayload`, which is
 // `earlierRepeats` steps from its stored entry) is plus one when the two are
-// equal and the chain may grow, else 0.
-void RepeatsInOnePiece(const std::uint8_t* tags, const std::uint32_t* payload, const std::uint8_t* earlierTags,
-                       const std::uint32_t* earlierPayload, const std::uint8_t* earlierRepeats, std::uint8_t* repeats) {
+// equal, or equal but for `step` added to the payload, and the chain may
+// grow, else 0. Returns the mask of the entries that take the step.
+std::uint64_t RepeatsInOnePiece(const std::uint8_t* tags, const std::uint32_t* payload, const std::uint8_t* earlierTags,
+                                const std::uint32_t* earlierPayload, const std::uint8_t* earlierRepeats, std::uint32_t step,
+                                std::uint8_t* repeats) {
     constexpr std::uint32_t kBlock = TemporaryStore::kBlock;
+    std::uint64_t stepped = 0;
 #if defined(__SSE2__)
     const __m128i one = _mm_set1_epi8(1);
     const __m128i longest = _mm_set1_epi8(static_cast<char>(TemporaryStore::kMaxRepeats));
+    const __m128i steps = _mm_set1_epi32(static_cast<int>(step));
     for (std::uint32_t j = 0; j < kBlock; j += 16) {
         auto load = [](const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); };
         // Four groups of four payload comparisons, narrowed to sixteen bytes.
-        __m128i p0 = _mm_cmpeq_epi32(load(payload + j), load(earlierPayload + j));
-        __m128i p1 = _mm_cmpeq_epi32(load(payload + j + 4), load(earlierPayload + j + 4));
-        __m128i p2 = _mm_cmpeq_epi32(load(payload + j + 8), load(earlierPayload + j + 8));
-        __m128i p3 = _mm_cmpeq_epi32(load(payload + j + 12), load(earlierPayload + j + 12));
-        __m128i samePayload = _mm_packs_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
+        __m128i e0 = load(earlierPayload + j), e1 = load(earlierPayload + j + 4);
+        __m128i e2 = load(earlierPayload + j + 8), e3 = load(earlierPayload + j + 12);
+        __m128i p0 = load(payload + j), p1 = load(payload + j + 4), p2 = load(payload + j + 8), p3 = load(payload + j + 12);
+        __m128i samePayload = _mm_packs_epi16(_mm_packs_epi32(_mm_cmpeq_epi32(p0, e0), _mm_cmpeq_epi32(p1, e1)),
+                                              _mm_packs_epi32(_mm_cmpeq_epi32(p2, e2), _mm_cmpeq_epi32(p3, e3)));
+        __m128i stepPayload = _mm_packs_epi16(
+            _mm_packs_epi32(_mm_cmpeq_epi32(p0, _mm_add_epi32(e0, steps)), _mm_cmpeq_epi32(p1, _mm_add_epi32(e1, steps))),
+            _mm_packs_epi32(_mm_cmpeq_epi32(p2, _mm_add_epi32(e2, steps)), _mm_cmpeq_epi32(p3, _mm_add_epi32(e3, steps))));
         __m128i sameTag = _mm_cmpeq_epi8(load(tags + j), load(earlierTags + j));
         __m128i earlier = load(earlierRepeats + j);
-        __m128i mayGrow = _mm_cmplt_epi8(earlier, longest);
-        __m128i same = _mm_and_si128(_mm_and_si128(samePayload, sameTag), mayGrow);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(repeats + j), _mm_and_si128(same, _mm_add_epi8(earlier, one)));
+        __m128i mayGrow = _mm_and_si128(_mm_cmplt_epi8(earlier, longest), sameTag);
+        __m128i same = _mm_and_si128(samePayload, mayGrow);
+        __m128i steps16 = _mm_andnot_si128(samePayload, _mm_and_si128(stepPayload, mayGrow));
+        stepped |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(steps16))) << j;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(repeats + j),
+                         _mm_and_si128(_mm_or_si128(same, steps16), _mm_add_epi8(earlier, one)));
     }
 #else
     for (std::uint32_t j = 0; j < kBlock; ++j) {
-        const bool same = tags[j] == earlierTags[j] && payload[j] == earlierPayload[j] &&
-                          earlierRepeats[j] < TemporaryStore::kMaxRepeats;
-        repeats[j] = same ? static_cast<std::uint8_t>(earlierRepeats[j] + 1) : 0;
+        const bool mayGrow = tags[j] == earlierTags[j] && earlierRepeats[j] < TemporaryStore::kMaxRepeats;
+        const bool same = mayGrow && payload[j] == earlierPayload[j];
+        const bool steps = mayGrow && !same && payload[j] == earlierPayload[j] + step;
+        stepped |= static_cast<std::uint64_t>(steps) << j;
+        repeats[j] = same || steps ? static_cast<std::uint8_t>(earlierRepeats[j] + 1) : 0;
     }
 #endif
+    return stepped;
 }
 
 // Bit j set where byte j of the block's 64 is zero.
@@ -205,9 +218,10 @@ std::uint64_t ZeroBytesMask(const std::uint8_t* bytes) {
     return mask;
 }
 
-// Writes the entries of the block starting at `first` that do not repeat
-// the entry `block.period` before them (all of them for period 0) behind
-// the stored entries, and marks them in `block`; returns how many.
+// Writes the entries of the block starting at `first` that neither repeat
+// the entry `block.period` before them nor take `block.step` from it (all
+// of them for period 0) behind the stored entries, and marks them in
+// `block`; returns how many.
 std::uint32_t EncodeBlock(std::uint32_t first, TemporaryBlock& block) {
     // Locals throughout: byte stores may alias anything, and would make the
     // compiler reload every member on every entry.
@@ -225,16 +239,21 @@ std::uint32_t EncodeBlock(std::uint32_t first, TemporaryBlock& block) {
         // The earlier entries lie before the block and in one piece: every
         // entry is decided on its own, sixteen at a time where the processor
         // can.
-        RepeatsInOnePiece(ringTags + at, ringPayload + at, ringTags + from, ringPayload + from, ringRepeats + from, repeats);
+        block.stepped = RepeatsInOnePiece(ringTags + at, ringPayload + at, ringTags + from, ringPayload + from,
+                                          ringRepeats + from, block.step, repeats);
     } else {
+        std::uint64_t stepped = 0;
         for (std::uint32_t j = 0; j < kBlock; ++j) {
             const std::uint32_t earlier = (first + j - period) & kMask;
-            const bool same = period != 0 && ringTags[at + j] == ringTags[earlier] &&
-                              ringPayload[at + j] == ringPayload[earlier] &&
-                              ringRepeats[earlier] < TemporaryStore::kMaxRepeats;
-            repeats[j] = same ? static_cast<std::uint8_t>(ringRepeats[earlier] + 1) : 0;
+            const bool mayGrow = period != 0 && ringTags[at + j] == ringTags[earlier] &&
+                                 ringRepeats[earlier] < TemporaryStore::kMaxRepeats;
+            const bool same = mayGrow && ringPayload[at + j] == ringPayload[earlier];
+            const bool steps = mayGrow && !same && ringPayload[at + j] == ringPayload[earlier] + block.step;
+            stepped |= static_cast<std::uint64_t>(steps) << j;
+            repeats[j] = same || steps ? static_cast<std::uint8_t>(ringRepeats[earlier] + 1) : 0;
             ringRepeats[at + j] = repeats[j];
         }
+        block.stepped = stepped;
     }
     std::memcpy(ringRepeats + at, repeats, kBlock);
     std::uint8_t* tags = store.storedTags() + store.storedEntries;
@@ -264,21 +283,62 @@ std::uint32_t EncodingPeriod(std::uint32_t period) {
     return period == 0 || period >= kBlock ? period : (kBlock + period - 1) / period * period;
 }
 
+// A step that more of the stored entries of an encoded block would take
+// than take its own: the payload difference to the entry a period earlier
+// shared by most of them (of the first few differences met), else the
+// block's step. Like period searches, searches that find nothing wait
+// longer and longer before the next.
+std::uint32_t SearchStep(std::uint32_t first, const TemporaryBlock& block) {
+    TemporaryStore& store = Store();
+    if (block.period == 0 || ++store.blocksSinceStepSearch < store.stepSearchWait) return block.step;
+    store.blocksSinceStepSearch = 0;
+    std::uint32_t differences[TemporaryStore::kBlock];
+    int count = 0;
+    for (std::uint64_t left = block.stored; left != 0; left &= left - 1) {
+        const std::uint32_t i = RingIndex(first + static_cast<std::uint32_t>(std::countr_zero(left)));
+        const std::uint32_t j = RingIndex(i - block.period);
+        if (store.ringTags[i] != store.ringTags[j] || store.ringRepeats[j] >= TemporaryStore::kMaxRepeats) continue;
+        differences[count++] = store.ringPayload[i] - store.ringPayload[j];
+    }
+    std::uint32_t best = block.step;
+    auto bestShare = static_cast<std::ptrdiff_t>(std::popcount(block.stepped));
+    for (int k = 0; k < std::min(count, 8); ++k) {
+        const std::ptrdiff_t share = std::count(differences, differences + count, differences[k]);
+        if (share > bestShare) {
+            best = differences[k];
+            bestShare = share;
+        }
+    }
+    store.stepSearchWait = best != block.step ? TemporaryStore::kFirstWait
+                                              : std::min(2 * store.stepSearchWait, TemporaryStore::kLongestWait);
+    return best;
+}
+
 // Keeps the complete block that starts at `first` in the lasting store,
-// repeating with the last period that worked while it repeats most of the
-// block, else with a better one when a search finds it.
+// repeating with the last period and step that worked while they cover
+// most of the block, else with better ones when a search finds them.
 void StoreBlock(std::uint32_t first) {
     TemporaryStore& store = Store();
     constexpr std::uint32_t kBlock = TemporaryStore::kBlock;
     MakeRoomForBlock();
     const std::uint32_t period = EncodingPeriod(store.period);
-    TemporaryBlock block{0, store.storedEntries, period != 0 && period < first ? period : 0};
+    TemporaryBlock block{0, 0, store.storedEntries, period != 0 && period < first ? period : 0, store.step};
     std::uint32_t count = EncodeBlock(first, block);
     if (count > kBlock / 2 && first > kBlock) {
         const std::uint32_t better = SearchPeriod(first, store.period);
         if (better != store.period && EncodingPeriod(better) < first) {
             store.period = better;
             block.period = EncodingPeriod(better);
+            count = EncodeBlock(first, block);
+        }
+    }
+    if (count != 0) {
+        // Each entry has one difference: the entries a new step takes are
+        // the ones it finds, and the old step's are stored instead.
+        const std::uint32_t better = SearchStep(first, block);
+        if (better != block.step) {
+            store.step = better;
+            block.step = better;
             count = EncodeBlock(first, block);
         }
     }
@@ -377,14 +437,17 @@ StoredTemporary ReadTemporary(std::uint32_t number) {
     if (!InLastingStore(number) || number + TemporaryStore::kWindow >= counter) {
         return {store.ringTags[RingIndex(number)], store.ringPayload[RingIndex(number)]};
     }
-    // Back period by period to where the entry is stored.
+    // Back period by period to where the entry is stored, adding up the
+    // steps taken on the way.
+    std::uint32_t steps = 0;
     for (;;) {
         const TemporaryBlock& block = store.blocks[number / TemporaryStore::kBlock];
         const std::uint32_t j = number % TemporaryStore::kBlock;
         if ((block.stored >> j) & 1) {
             const std::uint32_t at = block.first + static_cast<std::uint32_t>(std::popcount(block.stored & ((std::uint64_t{1} << j) - 1)));
-            return {store.storedTags()[at], store.storedPayload()[at]};
+            return {store.storedTags()[at], store.storedPayload()[at] + steps};
         }
+        if ((block.stepped >> j) & 1) steps += block.step;
         number -= block.period;
     }
 }

@@ -41,9 +41,11 @@ struct StoredTemporary {
 
 // A completed block of kBlock temporaries in the lasting store.
 struct TemporaryBlock {
-    std::uint64_t stored;   // bit j: entry j is stored; else it repeats
+    std::uint64_t stored;   // bit j: entry j is stored
+    std::uint64_t stepped;  // bit j: entry j is the one `period` before it with `step` added to its payload
     std::uint32_t first;    // where its first stored entry sits
-    std::uint32_t period;   // an entry not stored equals the one `period` before it
+    std::uint32_t period;   // an entry neither stored nor stepped equals the one `period` before it
+    std::uint32_t step;     // added to the payload bits, modulo 2^32
 };
 
 // Temporaries by number (slot 0 unused). The newest kWindow of them sit in
@@ -52,8 +54,12 @@ struct TemporaryBlock {
 // compactly: the passes of a loop make the same literals and mostly the
 // same results pass after pass, so an entry equal to the one a period
 // earlier is not stored again but found by going back period by period (at
-// most kMaxRepeats times). A temporary written after its block was stored
-// keeps its new content in `rewritten`.
+// most kMaxRepeats times). A counter's results differ from the ones a
+// period earlier by the same amount, mostly by the same payload bits too:
+// an entry whose payload is the earlier one's plus the block's step is not
+// stored either (the sum of whole numbers is exact, whatever the payload
+// means). A temporary written after its block was stored keeps its new
+// content in `rewritten`.
 struct TemporaryStore {
     static constexpr std::uint32_t kWindow = 4096;
     static constexpr std::uint32_t kBlock = 64;
@@ -76,6 +82,9 @@ struct TemporaryStore {
     std::uint32_t period = 0;                // the period that repeated last
     std::uint32_t blocksSinceSearch = 0;     // blocks since a better period was searched for
     std::uint32_t searchWait = kFirstWait;
+    std::uint32_t step = 0;                  // the step that worked last
+    std::uint32_t blocksSinceStepSearch = 0;
+    std::uint32_t stepSearchWait = kFirstWait;
     std::unordered_map<std::uint32_t, StoredTemporary> rewritten;
     // The rule actions' inline paths: temporaries below `roomUntil` (0 while
     // an entry waits under a temporary's name) can be made directly in the

@@ -40,8 +40,10 @@ TEST(TemporaryStore, EveryTemporaryKeepsItsContent) {
     // Stretches with different periods (one that changes within a pass
     // length, one longer than a block, none at all), each pass holding
     // literals that repeat, a counter that does not, now and then a text,
-    // and a negative zero that must not be taken for zero.
-    const int periods[] = {4, 7, 150, 1, 0, 33, 4};
+    // and a negative zero that must not be taken for zero. Passes of period
+    // 5 also hold a second counter, going down in fractions through zero,
+    // whose payload steps change with its exponent and sign.
+    const int periods[] = {4, 7, 150, 1, 0, 33, 4, 5};
     std::uint32_t counter = 0;
     for (int period : periods) {
         for (int k = 0; k < 20000; ++k) {
@@ -55,6 +57,7 @@ TEST(TemporaryStore, EveryTemporaryKeepsItsContent) {
             } else {
                 float number = phase == 0 ? static_cast<float>(counter) : phase == 3 ? -0.0f : static_cast<float>(phase);
                 if (period == 0) number = static_cast<float>(k) * 0.5f;
+                if (period == 5 && phase == 1) number = 300.0f - static_cast<float>(counter) * 0.375f;
                 ref = (k % 2 == 0) ? MakeTemporaryNumber(number) : MakeTemporary(Value::FromNumber(number));
                 made.push_back({ValueType::Number, std::bit_cast<std::uint32_t>(number), ""});
             }
