@@ -29,6 +29,10 @@ struct PassSite {
 
     [[gnu::always_inline]] SemanticValue* Top() const { return frame + op->top; }
     [[gnu::always_inline]] SemanticValue& Result() const { return frame[op->result]; }
+    template <Rule R>
+    [[gnu::always_inline]] StoredNumber Operand(int k) const {
+        return PeekStored(Top()[SlotOffset(R, k)].ref);
+    }
     [[gnu::always_inline]] static bool RoomForNumber() { return kRoomKnown || RoomForNumbers(1); }
 
     template <Rule R>
@@ -53,6 +57,32 @@ struct PassSite {
     }
     [[gnu::always_inline]] static ActionEnd AfterSlowPath() {
         return Engine.runEnd == RunEnd::None ? ActionEnd::Done : ActionEnd::EndsRun;
+    }
+};
+
+// Where an op of a group finds an operand's stored value: in its stack slot,
+// in the entry of the name the op before it read, or in the literal the op
+// before it made a temporary of.
+enum class Known : std::uint8_t { Slot, Name, Literal };
+
+// The site of the operator of a group, which knows its operands from the
+// two ops before it: their names' entries and literals, when the group
+// found the names defined (then their reads gave their own entries) and
+// room for the literal's temporary (then it holds the literal's number).
+// So it reads no slot back from the stack, where the compiler cannot tell
+// the slots from the stored values, and must load and test them again.
+template <bool kRoomKnown, Known kLeft, Known kRight>
+struct GroupSite : PassSite<kRoomKnown> {
+    // `before`: the op that made the operand.
+    [[gnu::always_inline]] static StoredNumber KnownOperand(Known known, const PassOp& before) {
+        if (known == Known::Name) return PeekStored(before.symbolRef);
+        return {ValueType::Number, before.tokenValue.number};
+    }
+    template <Rule R>
+    [[gnu::always_inline]] StoredNumber Operand(int k) const {
+        if (k == 1 && kLeft != Known::Slot) return KnownOperand(kLeft, this->op[-2]);
+        if (k == 3 && kRight != Known::Slot) return KnownOperand(kRight, this->op[-1]);
+        return PassSite<kRoomKnown>::template Operand<R>(k);
     }
 };
 
@@ -203,26 +233,38 @@ pass:
         if (actions::action<Rule::rule>(site) == ActionEnd::EndsRun) return false;  \
     } while (0)
 #define RUN_EXPRESSION(rule, action, at) RUN_EXPRESSION_AT(false, rule, action, at)
-#define FENNIMARCH_GROUP_BODY(name, literal, assigns)                  \
-    GROUP_CASE(name, literal, assigns) {                                \
-        RUN_EXPRESSION(VariableRead, ReadAction, op);                   \
-        if constexpr (literal) {                                        \
-            /* The literal's temporary and the result's: room for both   \
-               once, unless a name's general case took a temporary. */   \
-            if (RoomForNumbers(2)) {                                    \
-                RUN_EXPRESSION_AT(true, NumberLiteral, NumberAction, op + 1); \
-                RUN_EXPRESSION_AT(true, name, OperatorAction, op + 2);  \
-            } else {                                                    \
-                RUN_EXPRESSION(NumberLiteral, NumberAction, op + 1);    \
-                RUN_EXPRESSION(name, OperatorAction, op + 2);           \
-            }                                                           \
-        } else {                                                        \
-            RUN_EXPRESSION(VariableRead, ReadAction, op + 1);           \
-            RUN_EXPRESSION(name, OperatorAction, op + 2);               \
-        }                                                               \
-        if constexpr (assigns) RUN_EXPRESSION(Assignment, AssignAction, op + 3); \
-        i += assigns ? 3 : 2;                                           \
-        NEXT_OP();                                                      \
+#define RUN_OPERATOR(room, name, left, right)                                                  \
+    do {                                                                                      \
+        const GroupSite<room, Known::left, Known::right> site{{frame, op + 2, lineBase}};     \
+        if (actions::OperatorAction<Rule::name>(site) == ActionEnd::EndsRun) return false;    \
+    } while (0)
+#define FENNIMARCH_GROUP_BODY(name, literal, assigns)                                        \
+    GROUP_CASE(name, literal, assigns) {                                                      \
+        if constexpr (literal) {                                                              \
+            /* The literal's temporary and the result's: room for both once. */               \
+            if (IsDefinedVariable(op->symbolRef) && RoomForNumbers(2)) {                      \
+                RUN_EXPRESSION(VariableRead, ReadAction, op);                                 \
+                RUN_EXPRESSION_AT(true, NumberLiteral, NumberAction, op + 1);                 \
+                RUN_OPERATOR(true, name, Name, Literal);                                      \
+            } else {                                                                          \
+                RUN_EXPRESSION(VariableRead, ReadAction, op);                                 \
+                RUN_EXPRESSION(NumberLiteral, NumberAction, op + 1);                          \
+                RUN_OPERATOR(false, name, Slot, Slot);                                        \
+            }                                                                                 \
+        } else {                                                                              \
+            if (IsDefinedVariable(op->symbolRef) && IsDefinedVariable(op[1].symbolRef)) {     \
+                RUN_EXPRESSION(VariableRead, ReadAction, op);                                 \
+                RUN_EXPRESSION(VariableRead, ReadAction, op + 1);                             \
+                RUN_OPERATOR(false, name, Name, Name);                                        \
+            } else {                                                                          \
+                RUN_EXPRESSION(VariableRead, ReadAction, op);                                 \
+                RUN_EXPRESSION(VariableRead, ReadAction, op + 1);                             \
+                RUN_OPERATOR(false, name, Slot, Slot);                                        \
+            }                                                                                 \
+        }                                                                                     \
+        if constexpr (assigns) RUN_EXPRESSION(Assignment, AssignAction, op + 3);              \
+        i += assigns ? 3 : 2;                                                                 \
+        NEXT_OP();                                                                            \
     }
 #define FENNIMARCH_GROUP_BODIES(name)        \
     FENNIMARCH_GROUP_BODY(name, 0, 0)        \
@@ -242,6 +284,7 @@ dispatch:
 #endif
 #undef FENNIMARCH_GROUP_BODIES
 #undef FENNIMARCH_GROUP_BODY
+#undef RUN_OPERATOR
 #undef RUN_EXPRESSION
 #undef RUN_EXPRESSION_AT
 #undef GROUP_CASE

@@ -32,6 +32,11 @@ struct PlainSite {
     SemanticValue* Top() const { return top; }
     static bool RoomForNumber() { return RoomForNumbers(1); }
     SemanticValue& Result() const { return *result; }
+    // The stored type and number of the expression $k.
+    template <Rule R>
+    StoredNumber Operand(int k) const {
+        return PeekStored(top[SlotOffset(R, k)].ref);
+    }
     template <Rule R>
     SemanticValue Token() const {
         return top[SlotOffset(R, RowOf(R).tokenArg)];
@@ -72,6 +77,13 @@ namespace actions {
 template <Rule R, class Site>
 [[gnu::always_inline]] inline SemanticValue& Arg(const Site& site, int k) {
     return site.Top()[SlotOffset(R, k)];
+}
+
+// The stored type and number of the expression $k of rule R: a site may
+// know it without reading the slot.
+template <Rule R, class Site>
+[[gnu::always_inline]] inline StoredNumber Operand(const Site& site, int k) {
+    return site.template Operand<R>(k);
 }
 
 // The truth test of a condition and of the logical operators.
@@ -172,15 +184,14 @@ template <Rule R, class Site>
 template <Rule R, class Site>
 [[gnu::always_inline]] inline ActionEnd AssignAction(Site& site) {  // ID '=' expression
     if (!site.template Runs<R>()) return ActionEnd::Done;
-    const ValueRef source = Arg<R>(site, 3).ref;
     const ValueRef variable = site.template Variable<R>();
-    StoredNumber value = PeekStored(source);
+    StoredNumber value = Operand<R>(site, 3);
     if (value.type == ValueType::Number && AssignNumberQuickly(variable, value.number)) {
         site.Result() = RefSlot(variable);
         return ActionEnd::Done;
     }
     if (!site.EnterSlowPath()) return ActionEnd::EndsRun;
-    site.Result() = RefSlot(AssignValue(site.template Token<R>().symbol, source));
+    site.Result() = RefSlot(AssignValue(site.template Token<R>().symbol, Arg<R>(site, 3).ref));
     return site.AfterSlowPath();
 }
 
@@ -210,15 +221,13 @@ template <Rule R, class Site>
 template <Rule R, class Site>
 [[gnu::always_inline]] inline ActionEnd OperatorAction(Site& site) {
     if (!site.template Runs<R>()) return ActionEnd::Done;
-    const ValueRef left = Arg<R>(site, 1).ref;
-    const ValueRef right = Arg<R>(site, 3).ref;
-    StoredNumber l = PeekStored(left);
-    StoredNumber r = PeekStored(right);
+    StoredNumber l = Operand<R>(site, 1);
+    StoredNumber r = Operand<R>(site, 3);
     if (l.type == ValueType::Number && r.type == ValueType::Number) {
         return SetNumberResult(site, NumberOperation(RowOf(R).op, l.number, r.number));
     }
     if (!site.EnterSlowPath()) return ActionEnd::EndsRun;
-    site.Result() = RefSlot(OperatorOnValues(RowOf(R).op, left, right));
+    site.Result() = RefSlot(OperatorOnValues(RowOf(R).op, Arg<R>(site, 1).ref, Arg<R>(site, 3).ref));
     return site.AfterSlowPath();
 }
 
