@@ -2,6 +2,7 @@
 
 #include "memory_account.h"
 #include "output.h"
+#include "variable_access.h"
 
 namespace fennimarch {
 namespace {
@@ -11,25 +12,43 @@ Value Failed(const char* message) {
     return Value::FromNumber(0.0f);
 }
 
-// Joins two texts; a number on either side is first formatted as "%g".
-Value Concatenate(const Value& left, const Value& right) {
-    Text leftText = IsString(left) ? left.text : NumberToText(left.number);
-    if (!IsString(left) && !ChargeMemory(Text::HeldBytes(leftText.size()))) return Value::FromNumber(0.0f);
-    char number[kNumberTextSize];
-    std::string_view tail;
-    if (IsString(right)) {
-        tail = right.text.view();
-    } else {
-        tail = std::string_view(number, static_cast<std::size_t>(FormatNumber(right.number, number)));
-    }
+// A text followed by `tail`.
+Value Join(const Text& head, std::string_view tail) {
     // Charge the worst case first, so that a text too long for the ceiling
     // is never allocated.
-    if (!ChargeMemory(leftText.size() + tail.size())) return Value::FromNumber(0.0f);
+    if (!ChargeMemory(head.size() + tail.size())) return Value::FromNumber(0.0f);
     std::size_t growth = 0;
-    Text joined = leftText.Append(tail, growth);
-    CreditMemory(leftText.size() + tail.size());
+    Text joined = head.Append(tail, growth);
+    CreditMemory(head.size() + tail.size());
     ChargeMemory(growth);
     return Value::FromText(std::move(joined));
+}
+
+// Joins two texts; a number on either side (its text null) is first
+// formatted as "%g".
+Value Concatenate(const Text* leftText, float leftNumber, const Text* rightText, float rightNumber) {
+    Text formatted;
+    if (leftText == nullptr) {
+        formatted = NumberToText(leftNumber);
+        if (!ChargeMemory(Text::HeldBytes(formatted.size()))) return Value::FromNumber(0.0f);
+        leftText = &formatted;
+    }
+    char number[kNumberTextSize];
+    std::string_view tail;
+    if (rightText != nullptr) {
+        tail = rightText->view();
+    } else {
+        tail = std::string_view(number, static_cast<std::size_t>(FormatNumber(rightNumber, number)));
+    }
+    return Join(*leftText, tail);
+}
+
+const Text* TextOf(const Value& v) { return IsString(v) ? &v.text : nullptr; }
+
+// Texts are equal when their bytes are; a text is equal to itself at once.
+bool SameText(std::string_view left, std::string_view right) {
+    if (left.size() != right.size()) return false;
+    return left.data() == right.data() || left == right;
 }
 
 }  // namespace
@@ -37,7 +56,17 @@ Value Concatenate(const Value& left, const Value& right) {
 Value AddValues(const Value& left, const Value& right) {
     if (left.type == ValueType::None || right.type == ValueType::None) return Failed("unvailable operate+\r\n");
     if (IsNumber(left) && IsNumber(right)) return Value::FromNumber(left.number + right.number);
-    return Concatenate(left, right);
+    return Concatenate(TextOf(left), left.number, TextOf(right), right.number);
+}
+
+Value AddStored(ValueRef left, ValueRef right) {
+    StoredNumber l = PeekStored(left);
+    StoredNumber r = PeekStored(right);
+    if (l.type == ValueType::None || r.type == ValueType::None) return Failed("unvailable operate+\r\n");
+    if (l.type == ValueType::Number && r.type == ValueType::Number) return Value::FromNumber(l.number + r.number);
+    const Text* leftText = l.type == ValueType::String ? PeekText(left) : nullptr;
+    const Text* rightText = r.type == ValueType::String ? PeekText(right) : nullptr;
+    return Concatenate(leftText, l.number, rightText, r.number);
 }
 
 Value Add(ValueRef left, const Value& right) {
@@ -69,11 +98,12 @@ bool Less(ValueRef left, const Value& right) {
     return LoadType(left) == ValueType::Number && IsNumber(right) && LoadNumber(left) < right.number;
 }
 
-bool Equals(ValueRef left, const Value& right) {
-    ValueType type = LoadType(left);
-    if (type != right.type) return false;
-    if (type == ValueType::Number) return LoadNumber(left) == right.number;
-    if (type == ValueType::String) return LoadValue(left).text.view() == right.text.view();
+bool EqualsStored(ValueRef left, ValueRef right) {
+    StoredNumber l = PeekStored(left);
+    StoredNumber r = PeekStored(right);
+    if (l.type != r.type) return false;
+    if (l.type == ValueType::Number) return l.number == r.number;
+    if (l.type == ValueType::String) return SameText(PeekText(left)->view(), PeekText(right)->view());
     return false;
 }
 

@@ -15,7 +15,10 @@ Value Divide(ValueRef left, const Value& right);
 
 bool Greater(ValueRef left, const Value& right);
 bool Less(ValueRef left, const Value& right);
-bool Equals(ValueRef left, const Value& right);
+
+// The same on both operands read in place, without copies.
+Value AddStored(ValueRef left, ValueRef right);
+bool EqualsStored(ValueRef left, ValueRef right);
 
 // The same addition on a left operand held as a Value.
 Value AddValues(const Value& left, const Value& right);

@@ -17,17 +17,18 @@ ValueRef OperatorOnValues(NumberOperator op, ValueRef left, ValueRef right) {
     if (l.type == ValueType::Number && r.type == ValueType::Number) {
         return MakeTemporaryNumber(NumberOperation(op, l.number, r.number));
     }
-    Value copy = LoadValue(right);
     auto truth = [](bool flag) { return MakeTemporaryNumber(flag ? 1.0f : 0.0f); };
+    // Texts are joined and compared where they are stored.
+    if (op == NumberOperator::Add) return MakeTemporary(AddStored(left, right));
+    if (op == NumberOperator::Equal) return truth(EqualsStored(left, right));
+    if (op == NumberOperator::NotEqual) return truth(!EqualsStored(left, right));
+    Value copy = LoadValue(right);
     switch (op) {
-        case NumberOperator::Add: return MakeTemporary(Add(left, copy));
         case NumberOperator::Multiply: return MakeTemporary(Multiply(left, copy));
         case NumberOperator::Subtract: return MakeTemporary(Subtract(left, copy));
         case NumberOperator::Divide: return MakeTemporary(Divide(left, copy));
         case NumberOperator::Greater: return truth(Greater(left, copy));
-        case NumberOperator::Less: return truth(Less(left, copy));
-        case NumberOperator::Equal: return truth(Equals(left, copy));
-        default: return truth(!Equals(left, copy));
+        default: return truth(Less(left, copy));
     }
 }
 

@@ -68,11 +68,15 @@ Value ValueOf(StoredTemporary content) {
 }
 
 // Keeps a temporary's text; returns its index.
-std::uint32_t KeepText(const Text& text) {
+std::uint32_t KeepText(Text text) {
     auto& texts = Store().texts;
-    std::size_t before = texts.capacity();
-    texts.push_back(text);
-    ChargeMemory((texts.capacity() - before) * sizeof(Text));
+    if (texts.size() < texts.capacity()) {
+        texts.push_back(std::move(text));
+    } else {
+        std::size_t before = texts.capacity();
+        texts.push_back(std::move(text));
+        ChargeMemory((texts.capacity() - before) * sizeof(Text));
+    }
     return static_cast<std::uint32_t>(texts.size() - 1);
 }
 
@@ -471,12 +475,12 @@ ValueRef MakeTemporaryNumber(float number) {
     return n;
 }
 
-ValueRef MakeTemporary(const Value& value) {
+ValueRef MakeTemporary(Value value) {
     if (value.type == ValueType::Number) return MakeTemporaryNumber(value.number);
     std::uint32_t n = NextTemporary();
     if (value.type == ValueType::String && n != 0 && Table().pendingTemporaries.empty()) {
         // A fresh slot in the ring takes a text as it is.
-        Store().ringPayload[RingIndex(n)] = KeepText(value.text);
+        Store().ringPayload[RingIndex(n)] = KeepText(std::move(value.text));
         Store().ringTags[RingIndex(n)] = static_cast<std::uint8_t>(ValueType::String);
         return n;
     }
@@ -517,6 +521,20 @@ Value LoadValue(ValueRef ref) {
     auto& pending = Table().pendingTemporaries;
     auto found = pending.find(ref);
     return found != pending.end() ? found->second : Value{};
+}
+
+const Text* PeekText(ValueRef ref) {
+    if (IsVariableRef(ref)) {
+        const Value& value = Variable(ref).value;
+        return IsString(value) ? &value.text : nullptr;
+    }
+    if (IsMadeTemporary(ref)) {
+        StoredTemporary content = ReadTemporary(ref);
+        return static_cast<ValueType>(content.tag) == ValueType::String ? &Store().texts[content.payload] : nullptr;
+    }
+    auto& pending = Table().pendingTemporaries;
+    auto found = pending.find(ref);
+    return found != pending.end() && IsString(found->second) ? &found->second.text : nullptr;
 }
 
 ValueType LoadType(ValueRef ref) {

@@ -133,13 +133,16 @@ void SetSymbolBuiltin(std::uint32_t symbol, BuiltinFn function);
 // A made temporary's content, wherever it is kept.
 StoredTemporary ReadTemporary(std::uint32_t number);
 
-ValueRef MakeTemporary(const Value& value);
+ValueRef MakeTemporary(Value value);
 ValueRef MakeTemporaryNumber(float number);
 ValueRef SetVariable(std::uint32_t symbol, const Value& value);
 ValueRef GetVariable(std::uint32_t symbol);
 
 // A copy of the stored Value.
 Value LoadValue(ValueRef ref);
+// The stored Value's text in place, null when it is not a String; good
+// until the next value is stored or temporary made.
+const Text* PeekText(ValueRef ref);
 // The stored Value's type and number without copying its text.
 ValueType LoadType(ValueRef ref);
 float LoadNumber(ValueRef ref);
