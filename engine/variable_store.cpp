@@ -69,15 +69,10 @@ Value ValueOf(StoredTemporary content) {
 
 // Keeps a temporary's text; returns its index.
 std::uint32_t KeepText(Text text) {
-    auto& texts = Store().texts;
-    if (texts.size() < texts.capacity()) {
-        texts.push_back(std::move(text));
-    } else {
-        std::size_t before = texts.capacity();
-        texts.push_back(std::move(text));
-        ChargeMemory((texts.capacity() - before) * sizeof(Text));
-    }
-    return static_cast<std::uint32_t>(texts.size() - 1);
+    std::size_t grown = 0;
+    const std::uint32_t index = Store().texts.Add(std::move(text), grown);
+    if (grown != 0) ChargeMemory(grown);
+    return index;
 }
 
 void WriteValue(std::uint32_t number, const Value& value) {
@@ -573,7 +568,7 @@ std::size_t ResetVariableStore() {
     table.symbolIds.clear();
     table.variables.clear();
     table.pendingTemporaries.clear();
-    std::vector<Text>().swap(table.temporaries.texts);  // its growth is charged afresh
+    table.temporaries.texts.Clear();  // its growth is charged afresh
     Engine.tempCounter = 1;
     return table.temporaries.tagBytes.committed() + table.temporaries.payloadBytes.committed();
 }

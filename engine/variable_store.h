@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "reserved_array.h"
+#include "text_chunks.h"
 #include "token.h"
 #include "value.h"
 
@@ -93,7 +94,7 @@ struct TemporaryStore {
     std::uint32_t roomUntil = 0;
     std::uint32_t ringReach = kWindow;
     std::uint32_t nextCheck = 0;  // the temporary before which blocks are stored again
-    std::vector<Text> texts;
+    TextChunks texts;
 
     std::uint8_t* storedTags() const { return tagBytes.data(); }
     std::uint32_t* storedPayload() const { return reinterpret_cast<std::uint32_t*>(payloadBytes.data()); }

@@ -1,0 +1,46 @@
+// The texts of the String temporaries, by index, in chunks that never move:
+// growing never copies the texts already kept, and never holds an old and a
+// new array at once, as a vector's growth would.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "text.h"
+
+namespace fennimarch {
+
+class TextChunks {
+public:
+    static constexpr std::size_t kChunk = 1024;
+
+    Text& operator[](std::uint32_t index) { return chunks_[index / kChunk][index % kChunk]; }
+    std::size_t size() const { return size_; }
+
+    // Keeps `text` behind the others; `grown` receives the bytes newly
+    // allocated for it (a chunk, and the growth of the chunk list).
+    std::uint32_t Add(Text text, std::size_t& grown) {
+        grown = 0;
+        if (size_ == chunks_.size() * kChunk) {
+            const std::size_t listBefore = chunks_.capacity();
+            chunks_.push_back(std::make_unique<Text[]>(kChunk));
+            grown = kChunk * sizeof(Text) + (chunks_.capacity() - listBefore) * sizeof(chunks_[0]);
+        }
+        (*this)[static_cast<std::uint32_t>(size_)] = std::move(text);
+        return static_cast<std::uint32_t>(size_++);
+    }
+
+    // Lets every text and chunk go.
+    void Clear() {
+        std::vector<std::unique_ptr<Text[]>>().swap(chunks_);
+        size_ = 0;
+    }
+
+private:
+    std::vector<std::unique_ptr<Text[]>> chunks_;
+    std::size_t size_ = 0;
+};
+
+}  // namespace fennimarch
