@@ -18,6 +18,11 @@
 namespace fennimarch {
 namespace {
 
+// The line ends counted before the pass that runs. Not a member of the
+// sites: a copy in every op's site would be stored on every op, for the
+// general cases alone to read. Programs never run inside one another.
+std::int64_t passLineBase = 0;
+
 // The site of an op: the recorded token value and name, and the scanner
 // made to show what it would at the op before an action's general case.
 // `kRoomKnown`: the op's group has made sure of room for its numbers.
@@ -25,7 +30,6 @@ template <bool kRoomKnown>
 struct PassSite {
     SemanticValue* frame;  // the pass's base entry
     const PassOp* op;
-    std::int64_t lineBase;
 
     [[gnu::always_inline]] SemanticValue* Top() const { return frame + op->top; }
     [[gnu::always_inline]] SemanticValue& Result() const { return frame[op->result]; }
@@ -52,7 +56,7 @@ struct PassSite {
     // Where a long pass sees a stop request: every general case of an action,
     // the only place an op's work is not small and bounded.
     [[gnu::always_inline]] bool EnterSlowPath() const {
-        ShowToken(op->tokenStart, op->tokenLength, lineBase + op->lines);
+        ShowToken(op->tokenStart, op->tokenLength, passLineBase + op->lines);
         return RunGoesOn();
     }
     [[gnu::always_inline]] static ActionEnd AfterSlowPath() {
@@ -155,7 +159,8 @@ bool RunPassProgram(const PassRecording& recording, ParseStacks& stacks, int& st
     const int base = stacks.top;
     SemanticValue* frame = stacks.values + base;
     std::int32_t& exec = Engine.execState;
-    std::int64_t lineBase = LineCounter();
+    std::int64_t& lineBase = passLineBase;
+    lineBase = LineCounter();
     const PassOp* ops = program.ops.data();
     const std::size_t count = program.ops.size();
     const PassOp* op = nullptr;
@@ -195,7 +200,7 @@ bool RunPassProgram(const PassRecording& recording, ParseStacks& stacks, int& st
     // it skips; the end of a loop may leave the program.
 #define FENNIMARCH_OP_BODY(name, length, first, action, role, ...)                           \
     OP_CASE(name) {                                                                         \
-        const PassSite<false> site{frame, op, lineBase};             \
+        const PassSite<false> site{frame, op};             \
         const bool wasRun = exec == Run;                                                    \
         const ActionEnd end = actions::action<Rule::name>(site);                            \
         const bool repeats = end == ActionEnd::Repeats;                                     \
@@ -229,13 +234,13 @@ pass:
     // One expression op of a group, by its rule.
 #define RUN_EXPRESSION_AT(room, rule, action, at)                                    \
     do {                                                                            \
-        const PassSite<room> site{frame, at, lineBase};                             \
+        const PassSite<room> site{frame, at};                             \
         if (actions::action<Rule::rule>(site) == ActionEnd::EndsRun) return false;  \
     } while (0)
 #define RUN_EXPRESSION(rule, action, at) RUN_EXPRESSION_AT(false, rule, action, at)
 #define RUN_OPERATOR(room, name, left, right)                                                  \
     do {                                                                                      \
-        const GroupSite<room, Known::left, Known::right> site{{frame, op + 2, lineBase}};     \
+        const GroupSite<room, Known::left, Known::right> site{{frame, op + 2}};     \
         if (actions::OperatorAction<Rule::name>(site) == ActionEnd::EndsRun) return false;    \
     } while (0)
 #define FENNIMARCH_GROUP_BODY(name, literal, assigns)                                        \
