@@ -194,6 +194,13 @@ bool RunPassProgram(const PassRecording& recording, ParseStacks& stacks, int& st
         }                                  \
         DISPATCH();                        \
     } while (0)
+    // Only control actions change the execution state: after an expression
+    // op, which ran in Run, the state is Run still, and the next op runs.
+#define NEXT_OP_IN_RUN()  \
+    do {                  \
+        op = &ops[i++];   \
+        DISPATCH();       \
+    } while (0)
 
     // One op: its rule's action at its slots. An action's general case may
     // end the run; a control action that leaves Run jumps to the end of what
@@ -217,6 +224,7 @@ bool RunPassProgram(const PassRecording& recording, ParseStacks& stacks, int& st
         }                                                                                   \
         (void)repeats;                                                                      \
         (void)wasRun;                                                                       \
+        if constexpr (ReplayRole::role == ReplayRole::Expression) NEXT_OP_IN_RUN();         \
         NEXT_OP();                                                                          \
     }
 
@@ -269,7 +277,7 @@ pass:
         }                                                                                     \
         if constexpr (assigns) RUN_EXPRESSION(Assignment, AssignAction, op + 3);              \
         i += assigns ? 3 : 2;                                                                 \
-        NEXT_OP();                                                                            \
+        NEXT_OP_IN_RUN();                                                                            \
     }
 #define FENNIMARCH_GROUP_BODIES(name)        \
     FENNIMARCH_GROUP_BODY(name, 0, 0)        \
@@ -294,6 +302,7 @@ dispatch:
 #undef RUN_EXPRESSION_AT
 #undef GROUP_CASE
 #undef FENNIMARCH_OP_BODY
+#undef NEXT_OP_IN_RUN
 #undef NEXT_OP
 #undef DISPATCH
 #undef OP_CASE
