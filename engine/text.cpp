@@ -1,20 +1,44 @@
 #include "text.h"
 
+#include <cstring>
 #include <memory>
 
 namespace fennimarch {
 
-Text::Text(std::string_view bytes)
-    : buffer_(bytes.empty() ? nullptr : new Buffer{1, std::string(bytes)}), length_(bytes.size()) {}
+Text Text::Small(std::string_view head, std::string_view tail) {
+    // Both parts are copied out before the new text is written: either may
+    // lie in a held text.
+    char bytes[sizeof(Words)] = {};
+    if (!head.empty()) std::memcpy(bytes, head.data(), head.size());
+    if (!tail.empty()) std::memcpy(bytes + head.size(), tail.data(), tail.size());
+    Text text;
+    std::size_t length = (kSmallFlag | (head.size() + tail.size())) << kTopShift;
+    std::memcpy(&text.words_.length, &length, sizeof length);
+    std::memcpy(reinterpret_cast<char*>(&text.words_) + kSmallOffset, bytes, kSmall);
+    return text;
+}
+
+Text::Text(std::string_view bytes) {
+    if (bytes.empty()) return;
+    if (bytes.size() <= kSmall) {
+        *this = Small(bytes, std::string_view());
+        return;
+    }
+    words_.buffer = new Buffer{1, std::string(bytes)};
+    words_.length = bytes.size();
+}
 
 Text Text::Append(std::string_view tail, std::size_t& growth) const {
     growth = 0;
     if (tail.empty()) return *this;
-    if (buffer_ && buffer_->bytes.size() == length_) {
+    const std::size_t length = size();
+    if (length + tail.size() <= kSmall) return Small(view(), tail);
+    Buffer* buffer = SharedBuffer();
+    if (buffer != nullptr && buffer->bytes.size() == length) {
         // Nobody has extended this buffer past us: grow it in place. A tail
         // that lies inside the buffer itself is copied out first, since the
         // buffer may move while it grows.
-        std::string& bytes = buffer_->bytes;
+        std::string& bytes = buffer->bytes;
         const char* data = bytes.data();
         std::string copy;
         if (tail.data() >= data && tail.data() < data + bytes.size()) {
@@ -24,16 +48,16 @@ Text Text::Append(std::string_view tail, std::size_t& growth) const {
         std::size_t before = bytes.capacity();
         bytes.append(tail);
         growth = bytes.capacity() - before;
-        ++buffer_->holders;
-        return Text(buffer_, length_ + tail.size());
+        ++buffer->holders;
+        return Text(buffer, length + tail.size());
     }
     // Owned here until it is filled, in case the allocation fails.
     std::unique_ptr<Buffer> fresh(new Buffer{1, std::string()});
-    fresh->bytes.reserve(length_ + tail.size());
+    fresh->bytes.reserve(length + tail.size());
     fresh->bytes.append(view());
     fresh->bytes.append(tail);
     growth = HeldBytes(fresh->bytes.capacity());
-    return Text(fresh.release(), length_ + tail.size());
+    return Text(fresh.release(), length + tail.size());
 }
 
 }  // namespace fennimarch

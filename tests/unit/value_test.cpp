@@ -155,5 +155,43 @@ TEST(Text, AppendSharesStorageWithoutChangingEarlierTexts) {
     EXPECT_EQ(c.view(), "abcdef");
 }
 
+// Short texts are held in place, longer ones in a buffer: every way of
+// making a text across that boundary (made whole, appended to, appended to
+// itself, copied, moved, with NUL bytes) keeps exactly its bytes.
+TEST(Text, KeepsItsBytesOnBothSidesOfTheHeldSize) {
+    auto pieceAt = [](std::size_t step) {
+        return step % 5 == 0 ? std::string("\0z", 2) : std::string(1 + step % 3, static_cast<char>('a' + step % 26));
+    };
+    std::string expected;
+    Text text;
+    std::vector<Text> earlier;
+    for (std::size_t step = 0; step < 3 * Text::kSmall; ++step) {
+        const std::string piece = pieceAt(step);
+        std::size_t growth = 0;
+        text = text.Append(piece, growth);
+        expected += piece;
+        ASSERT_EQ(text.view(), expected) << step;
+        ASSERT_EQ(text.size(), expected.size()) << step;
+        ASSERT_EQ(Text(expected).view(), expected) << step;
+        if (expected.size() <= Text::kSmall) {
+            EXPECT_EQ(growth, 0u) << "a held text allocates nothing: " << step;
+        }
+        Text twice = text.Append(text.view(), growth);
+        ASSERT_EQ(twice.view(), expected + expected) << step;
+        earlier.push_back(text);
+    }
+    // The texts kept along the way still hold what they held.
+    std::string prefix;
+    for (std::size_t step = 0; step < earlier.size(); ++step) {
+        prefix += pieceAt(step);
+        EXPECT_EQ(earlier[step].view(), prefix) << step;
+        Text moved = std::move(earlier[step]);
+        EXPECT_EQ(moved.view(), prefix) << step;
+        EXPECT_TRUE(earlier[step].empty()) << step;
+    }
+    EXPECT_EQ(Text::HeldBytes(Text::kSmall), 0u);
+    EXPECT_GT(Text::HeldBytes(Text::kSmall + 1), Text::kSmall + 1);
+}
+
 }  // namespace
 }  // namespace fennimarch
