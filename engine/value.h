@@ -1,6 +1,7 @@
 // Value: the one datum of the script language, and its conversions.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 
@@ -26,8 +27,8 @@ struct Value {
 inline bool IsNumber(const Value& v) { return v.type == ValueType::Number; }
 inline bool IsString(const Value& v) { return v.type == ValueType::String; }
 // The truth test: only a nonzero Number is true; NaN and both zeros are
-// false.
-inline bool IsTrueNumber(float n) { return n != 0.0f && n == n; }
+// false. Less or greater than zero says just that in one quiet comparison.
+inline bool IsTrueNumber(float n) { return std::islessgreater(n, 0.0f); }
 inline bool IsTrue(const Value& v) { return v.type == ValueType::Number && IsTrueNumber(v.number); }
 
 // Longest "%g" text of a float, with room to spare.

@@ -132,8 +132,10 @@ TEST(Value, NumberToTextAgreesWithPrintfOnABroadSample) {
 }
 
 TEST(Value, TruthTest) {
-    EXPECT_TRUE(IsTrue(Value::FromNumber(0.5f)));
-    EXPECT_TRUE(IsTrue(Value::FromNumber(-3.0f)));
+    for (float number : {0.5f, -3.0f, std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::infinity(),
+                         std::numeric_limits<float>::infinity()}) {
+        EXPECT_TRUE(IsTrue(Value::FromNumber(number))) << number;
+    }
     for (const Value& v : {Value::FromNumber(0.0f), Value::FromNumber(-0.0f), Value::FromNumber(std::nanf("")),
                            Value::FromText(""), Value::FromText("0"), Value::FromText("abc"), Value{}}) {
         EXPECT_FALSE(IsTrue(v)) << Describe(v);
