@@ -23,6 +23,15 @@ namespace {
 // general cases alone to read. Programs never run inside one another.
 std::int64_t passLineBase = 0;
 
+// The temporary made inline last and its number. Only general cases can
+// change a temporary already made, and each forgets it first, so an
+// operand naming it needs no look in the store.
+struct FreshNumber {
+    static constexpr ValueRef kNone = ~ValueRef{0};  // no temporary's number, no variable's slot
+    ValueRef ref = kNone;
+    float number = 0.0f;
+};
+
 // The site of an op: the recorded token value and name, and the scanner
 // made to show what it would at the op before an action's general case.
 // `kRoomKnown`: the op's group has made sure of room for its numbers.
@@ -30,13 +39,17 @@ template <bool kRoomKnown>
 struct PassSite {
     SemanticValue* frame;  // the pass's base entry
     const PassOp* op;
+    FreshNumber* fresh;
 
     [[gnu::always_inline]] SemanticValue* Top() const { return frame + op->top; }
     [[gnu::always_inline]] SemanticValue& Result() const { return frame[op->result]; }
     template <Rule R>
     [[gnu::always_inline]] StoredNumber Operand(int k) const {
-        return PeekStored(Top()[SlotOffset(R, k)].ref);
+        const ValueRef ref = Top()[SlotOffset(R, k)].ref;
+        if (ref == fresh->ref) return {ValueType::Number, fresh->number};
+        return PeekStored(ref);
     }
+    [[gnu::always_inline]] void MadeNumber(ValueRef ref, float number) const { *fresh = {ref, number}; }
     [[gnu::always_inline]] static bool RoomForNumber() { return kRoomKnown || RoomForNumbers(1); }
 
     template <Rule R>
@@ -56,6 +69,7 @@ struct PassSite {
     // Where a long pass sees a stop request: every general case of an action,
     // the only place an op's work is not small and bounded.
     [[gnu::always_inline]] bool EnterSlowPath() const {
+        fresh->ref = FreshNumber::kNone;
         ShowToken(op->tokenStart, op->tokenLength, passLineBase + op->lines);
         return RunGoesOn();
     }
@@ -166,6 +180,7 @@ bool RunPassProgram(const PassRecording& recording, ParseStacks& stacks, int& st
     const PassOp* op = nullptr;
     std::size_t i = 0;
     bool repeated = false;
+    FreshNumber fresh;
 
 #if FENNIMARCH_COMPUTED_GOTO
 #define FENNIMARCH_OP_LABEL(name, ...) &&op_##name,
@@ -207,7 +222,7 @@ bool RunPassProgram(const PassRecording& recording, ParseStacks& stacks, int& st
     // it skips; the end of a loop may leave the program.
 #define FENNIMARCH_OP_BODY(name, length, first, action, role, ...)                           \
     OP_CASE(name) {                                                                         \
-        const PassSite<false> site{frame, op};             \
+        const PassSite<false> site{frame, op, &fresh};             \
         const bool wasRun = exec == Run;                                                    \
         const ActionEnd end = actions::action<Rule::name>(site);                            \
         const bool repeats = end == ActionEnd::Repeats;                                     \
@@ -242,13 +257,13 @@ pass:
     // One expression op of a group, by its rule.
 #define RUN_EXPRESSION_AT(room, rule, action, at)                                    \
     do {                                                                            \
-        const PassSite<room> site{frame, at};                             \
+        const PassSite<room> site{frame, at, &fresh};                             \
         if (actions::action<Rule::rule>(site) == ActionEnd::EndsRun) return false;  \
     } while (0)
 #define RUN_EXPRESSION(rule, action, at) RUN_EXPRESSION_AT(false, rule, action, at)
 #define RUN_OPERATOR(room, name, left, right)                                                  \
     do {                                                                                      \
-        const GroupSite<room, Known::left, Known::right> site{{frame, op + 2}};     \
+        const GroupSite<room, Known::left, Known::right> site{{frame, op + 2, &fresh}};     \
         if (actions::OperatorAction<Rule::name>(site) == ActionEnd::EndsRun) return false;    \
     } while (0)
 #define FENNIMARCH_GROUP_BODY(name, literal, assigns)                                        \

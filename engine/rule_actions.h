@@ -37,6 +37,8 @@ struct PlainSite {
     StoredNumber Operand(int k) const {
         return PeekStored(top[SlotOffset(R, k)].ref);
     }
+    // $$ became a Number temporary made inline.
+    static void MadeNumber(ValueRef, float) {}
     template <Rule R>
     SemanticValue Token() const {
         return top[SlotOffset(R, RowOf(R).tokenArg)];
@@ -96,7 +98,9 @@ template <Rule R, class Site>
 template <class Site>
 [[gnu::always_inline]] inline ActionEnd SetNumberResult(Site& site, float number) {
     if (site.RoomForNumber()) {
-        site.Result() = RefSlot(PutNumber(number));
+        const ValueRef made = PutNumber(number);
+        site.Result() = RefSlot(made);
+        site.MadeNumber(made, number);
         return ActionEnd::Done;
     }
     if (!site.EnterSlowPath()) return ActionEnd::EndsRun;
@@ -272,6 +276,8 @@ template <Rule R, class Site>
 template <Rule R, class Site>
 [[gnu::always_inline]] inline ActionEnd ParenthesisedAction(Site& site) {  // a copy, taken now
     if (!site.template Runs<R>()) return ActionEnd::Done;
+    const StoredNumber value = Operand<R>(site, 2);
+    if (value.type == ValueType::Number) return SetNumberResult(site, value.number);
     if (!site.EnterSlowPath()) return ActionEnd::EndsRun;
     site.Result() = RefSlot(ParenthesisedCopy(Arg<R>(site, 2).ref));
     return site.AfterSlowPath();

@@ -58,6 +58,12 @@ std::vector<GoldenCase> Cases() {
         {"named_temporary_reached_in_a_later_loop_pass",
          {"script_inner_temp_varible_7 = \"s\"; i = 5; while (i) i = i - 1; print(i); print(script_inner_temp_varible_7);"},
          ErrorLine(1, ";", "unvailable operate-\r\n") + Num("0") + Str("1") + kEnd},
+        // Pass 2 (a replayed one) writes its own literal 3, temporary 25,
+        // by name before the product reads it: the product reads 4 twice.
+        {"named_temporary_changed_between_its_making_and_its_use",
+         {"i = 0; v = 4; while (i < 3) { if (i == 2) y = 3 * (script_inner_temp_varible_25 = v); else y = 3 * v;\n"
+          "print(y); i = i + 1; } print(script_inner_temp_varible_25);"},
+         Num("12") + Num("12") + Num("16") + Num("4") + kEnd},
         {"named_temporary_reached_in_a_later_run", {"script_inner_temp_varible_4 = \"s\";", "a = 1; b = 2; c = 3; print(c);"},
          kEnd + Str("3") + kEnd},
 
