@@ -88,10 +88,12 @@ template <Rule R, class Site>
     return site.template Operand<R>(k);
 }
 
-// The truth test of a condition and of the logical operators.
-[[gnu::always_inline]] inline bool IsTrueStored(ValueRef ref) {
-    StoredNumber value = PeekStored(ref);
-    return value.type == ValueType::Number ? IsTrueNumber(value.number) : IsTrue(LoadValue(ref));
+// The truth test of the expression $k of rule R, for a condition and the
+// logical operators.
+template <Rule R, class Site>
+[[gnu::always_inline]] inline bool Holds(const Site& site, int k) {
+    StoredNumber value = Operand<R>(site, k);
+    return value.type == ValueType::Number ? IsTrueNumber(value.number) : IsTrue(LoadValue(Arg<R>(site, k).ref));
 }
 
 // $$ becomes a new Number temporary, made inline when there is room.
@@ -137,7 +139,7 @@ template <Rule R, class Site>
         Arg<R>(site, 1) = FlagSlot(-1);
         return ActionEnd::Done;
     }
-    bool holds = IsTrueStored(Arg<R>(site, 4).ref);
+    bool holds = Holds<R>(site, 4);
     Arg<R>(site, 1) = FlagSlot(holds ? 1 : 0);
     if (!holds) State() = Skip;
     return ActionEnd::Done;
@@ -159,7 +161,7 @@ template <Rule R, class Site>
         Arg<R>(site, 1) = FlagSlot(-1);
         return ActionEnd::Done;
     }
-    bool holds = IsTrueStored(Arg<R>(site, 3).ref);
+    bool holds = Holds<R>(site, 3);
     Arg<R>(site, 1) = FlagSlot(holds ? 1 : 0);
     if (!holds) State() = Skip;
     return ActionEnd::Done;
@@ -239,21 +241,21 @@ template <Rule R, class Site>
 template <Rule R, class Site>
 [[gnu::always_inline]] inline ActionEnd AndAction(Site& site) {
     if (!site.template Runs<R>()) return ActionEnd::Done;
-    const bool holds = IsTrueStored(Arg<R>(site, 1).ref) && IsTrueStored(Arg<R>(site, 3).ref);
+    const bool holds = Holds<R>(site, 1) && Holds<R>(site, 3);
     return SetNumberResult(site, holds ? 1.0f : 0.0f);
 }
 
 template <Rule R, class Site>
 [[gnu::always_inline]] inline ActionEnd OrAction(Site& site) {
     if (!site.template Runs<R>()) return ActionEnd::Done;
-    const bool holds = IsTrueStored(Arg<R>(site, 1).ref) || IsTrueStored(Arg<R>(site, 3).ref);
+    const bool holds = Holds<R>(site, 1) || Holds<R>(site, 3);
     return SetNumberResult(site, holds ? 1.0f : 0.0f);
 }
 
 template <Rule R, class Site>
 [[gnu::always_inline]] inline ActionEnd NotAction(Site& site) {
     if (!site.template Runs<R>()) return ActionEnd::Done;
-    const bool holds = IsTrueStored(Arg<R>(site, 2).ref);
+    const bool holds = Holds<R>(site, 2);
     return SetNumberResult(site, holds ? 0.0f : 1.0f);
 }
 
