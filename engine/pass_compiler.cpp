@@ -148,6 +148,13 @@ bool CompilePass(const PassRecording& recording, PassProgram& program) {
     if (!PlaceActions(recording, program)) return false;
     LinkSkips(program);
     SetOpKinds(program);
+    // The loop's end moves the scanner to the position its LoopStart slot
+    // holds, which the first op sets from the recorded WHILE every pass.
+    const PassOp& start = program.ops.front();
+    const PassOp& end = program.ops.back();
+    program.restartsInPlace = RepeatResumesIn(recording.state) && static_cast<Rule>(start.rule) == Rule::LoopStart &&
+                              start.result == end.top + SlotOffset(Rule::WhileStatement, 2) &&
+                              start.tokenValue.position == recording.position;
     return true;
 }
 

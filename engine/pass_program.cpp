@@ -230,6 +230,10 @@ bool RunPassProgram(const PassRecording& recording, ParseStacks& stacks, int& st
             if (end == ActionEnd::EndsRun) return false;                                    \
         } else if constexpr (ReplayRole::role == ReplayRole::LoopEnd) {                     \
             /* The recorded loop ends or repeats, or an inner loop repeats. */              \
+            if (repeats && i == count && program.restartsInPlace) {                         \
+                lineBase += program.passLines;                                              \
+                goto pass;                                                                  \
+            }                                                                               \
             if (repeats || i == count) {                                                    \
                 repeated = repeats;                                                         \
                 goto leave;                                                                 \

@@ -51,6 +51,10 @@ struct PassProgram {
     std::vector<PassLeave> leaves;
     std::vector<std::int16_t> states;  // state stacks to restore when leaving
     std::int32_t passLines = 0;        // line ends counted in one whole pass
+    // Whenever its own loop repeats, the driver would find this program
+    // again at once: the parse resumes in the state that read the WHILE,
+    // and the loop moves the scanner back to the record's position.
+    bool restartsInPlace = false;
 
     std::size_t Bytes() const {
         return ops.capacity() * sizeof(PassOp) + leaves.capacity() * sizeof(PassLeave) +
