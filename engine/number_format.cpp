@@ -5,24 +5,40 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "value.h"
 
 namespace fennimarch {
 namespace {
 
+// The two digits of each number below 100.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // Whole numbers of up to six digits print as plain integers under "%g".
 int FormatWhole(std::int32_t whole, char* out) {
     char digits[8];
-    int count = 0;
+    char* start = digits + sizeof digits;
     std::uint32_t magnitude = whole < 0 ? static_cast<std::uint32_t>(-whole) : static_cast<std::uint32_t>(whole);
-    do {
-        digits[count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
+    while (magnitude >= 100) {
+        start -= 2;
+        std::memcpy(start, kDigitPairs + 2 * (magnitude % 100), 2);
+        magnitude /= 100;
+    }
+    if (magnitude >= 10) {
+        start -= 2;
+        std::memcpy(start, kDigitPairs + 2 * magnitude, 2);
+    } else {
+        *--start = static_cast<char>('0' + magnitude);
+    }
     int length = 0;
     if (whole < 0) out[length++] = '-';
-    while (count > 0) out[length++] = digits[--count];
+    const int count = static_cast<int>(digits + sizeof digits - start);
+    std::memcpy(out + length, start, static_cast<std::size_t>(count));
+    length += count;
     out[length] = '\0';
     return length;
 }

@@ -14,10 +14,12 @@ Value Failed(const char* message) {
 
 // A text followed by `tail`.
 Value Join(const Text& head, std::string_view tail) {
+    std::size_t growth = 0;
+    // A text held in place takes nothing from the heap.
+    if (head.size() + tail.size() <= Text::kSmall) return Value::FromText(head.Append(tail, growth));
     // Charge the worst case first, so that a text too long for the ceiling
     // is never allocated.
     if (!ChargeMemory(head.size() + tail.size())) return Value::FromNumber(0.0f);
-    std::size_t growth = 0;
     Text joined = head.Append(tail, growth);
     CreditMemory(head.size() + tail.size());
     ChargeMemory(growth);
@@ -30,7 +32,8 @@ Value Concatenate(const Text* leftText, float leftNumber, const Text* rightText,
     Text formatted;
     if (leftText == nullptr) {
         formatted = NumberToText(leftNumber);
-        if (!ChargeMemory(Text::HeldBytes(formatted.size()))) return Value::FromNumber(0.0f);
+        const std::size_t held = Text::HeldBytes(formatted.size());
+        if (held != 0 && !ChargeMemory(held)) return Value::FromNumber(0.0f);
         leftText = &formatted;
     }
     char number[kNumberTextSize];

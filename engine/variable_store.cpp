@@ -524,8 +524,13 @@ const Text* PeekText(ValueRef ref) {
         return IsString(value) ? &value.text : nullptr;
     }
     if (IsMadeTemporary(ref)) {
-        StoredTemporary content = ReadTemporary(ref);
-        return static_cast<ValueType>(content.tag) == ValueType::String ? &Store().texts[content.payload] : nullptr;
+        TemporaryStore& store = Store();
+        const std::uint32_t newest = static_cast<std::uint32_t>(Engine.tempCounter) - 1u;
+        // The newest temporaries are read in the ring directly.
+        const StoredTemporary content = newest - ref < store.ringReach
+                                            ? StoredTemporary{store.ringTags[RingIndex(ref)], store.ringPayload[RingIndex(ref)]}
+                                            : ReadTemporary(ref);
+        return static_cast<ValueType>(content.tag) == ValueType::String ? &store.texts[content.payload] : nullptr;
     }
     auto& pending = Table().pendingTemporaries;
     auto found = pending.find(ref);
