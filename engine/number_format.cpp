@@ -19,9 +19,12 @@ constexpr char kDigitPairs[] =
     "8081828384858687888990919293949596979899";
 
 // Whole numbers of up to six digits print as plain integers under "%g".
+// Digits are written from the end of the first half of `digits`, so that
+// a fixed eight-byte copy takes them all (`out` has room to spare).
 int FormatWhole(std::int32_t whole, char* out) {
-    char digits[8];
-    char* start = digits + sizeof digits;
+    char digits[16];
+    char* const end = digits + 8;
+    char* start = end;
     std::uint32_t magnitude = whole < 0 ? static_cast<std::uint32_t>(-whole) : static_cast<std::uint32_t>(whole);
     while (magnitude >= 100) {
         start -= 2;
@@ -36,9 +39,8 @@ int FormatWhole(std::int32_t whole, char* out) {
     }
     int length = 0;
     if (whole < 0) out[length++] = '-';
-    const int count = static_cast<int>(digits + sizeof digits - start);
-    std::memcpy(out + length, start, static_cast<std::size_t>(count));
-    length += count;
+    std::memcpy(out + length, start, 8);
+    length += static_cast<int>(end - start);
     out[length] = '\0';
     return length;
 }
@@ -99,25 +101,28 @@ int FormatFixed(float n, char* out) {
         ++decimal;
     }
     if (decimal < -4 || decimal > 5) return -1;
-    char six[6];
-    for (int k = 5; k >= 0; --k) {
-        six[k] = static_cast<char>('0' + digits % 10);
-        digits /= 10;
-    }
+    // The six digits, and room behind them for fixed-size copies.
+    char six[16] = {};
+    std::memcpy(six, kDigitPairs + 2 * (digits / 10000), 2);
+    std::memcpy(six + 2, kDigitPairs + 2 * (digits / 100 % 100), 2);
+    std::memcpy(six + 4, kDigitPairs + 2 * (digits % 100), 2);
     int kept = 6;
     while (six[kept - 1] == '0') --kept;  // six[0] is never 0
     int length = 0;
     if ((bits >> 31) != 0) out[length++] = '-';
     if (decimal < 0) {
-        out[length++] = '0';
-        out[length++] = '.';
-        for (int k = -1; k > decimal; --k) out[length++] = '0';
-        for (int k = 0; k < kept; ++k) out[length++] = six[k];
+        // "0." and the zeros after the point: -decimal - 1 of them.
+        std::memcpy(out + length, "0.0000", 6);
+        length += 1 - decimal;
+        std::memcpy(out + length, six, 8);
+        length += kept;
     } else {
-        for (int k = 0; k <= decimal; ++k) out[length++] = six[k];
+        std::memcpy(out + length, six, 8);
+        length += decimal + 1;
         if (kept > decimal + 1) {
             out[length++] = '.';
-            for (int k = decimal + 1; k < kept; ++k) out[length++] = six[k];
+            std::memcpy(out + length, six + decimal + 1, 8);
+            length += kept - decimal - 1;
         }
     }
     out[length] = '\0';

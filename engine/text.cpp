@@ -5,12 +5,31 @@
 
 namespace fennimarch {
 
+namespace {
+
+// Copies `count` bytes, at most 16, with fixed-size moves that may overlap:
+// short copies are the common case, and cheaper so than through memcpy's
+// general path.
+void CopyShort(char* to, const char* from, std::size_t count) {
+    if (count >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + count - 8, from + count - 8, 8);
+    } else if (count >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + count - 4, from + count - 4, 4);
+    } else {
+        for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
+    }
+}
+
+}  // namespace
+
 Text Text::Small(std::string_view head, std::string_view tail) {
     // Both parts are copied out before the new text is written: either may
     // lie in a held text.
     char bytes[sizeof(Words)] = {};
-    if (!head.empty()) std::memcpy(bytes, head.data(), head.size());
-    if (!tail.empty()) std::memcpy(bytes + head.size(), tail.data(), tail.size());
+    CopyShort(bytes, head.data(), head.size());
+    CopyShort(bytes + head.size(), tail.data(), tail.size());
     Text text;
     std::size_t length = (kSmallFlag | (head.size() + tail.size())) << kTopShift;
     std::memcpy(&text.words_.length, &length, sizeof length);

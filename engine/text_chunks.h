@@ -21,7 +21,7 @@ public:
 
     // Keeps `text` behind the others; `grown` receives the bytes newly
     // allocated for it (a chunk, and the growth of the chunk list).
-    std::uint32_t Add(Text text, std::size_t& grown) {
+    std::uint32_t Add(Text&& text, std::size_t& grown) {
         grown = 0;
         if (size_ == chunks_.size() * kChunk) {
             const std::size_t listBefore = chunks_.capacity();

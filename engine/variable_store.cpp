@@ -68,7 +68,7 @@ Value ValueOf(StoredTemporary content) {
 }
 
 // Keeps a temporary's text; returns its index.
-std::uint32_t KeepText(Text text) {
+std::uint32_t KeepText(Text&& text) {
     std::size_t grown = 0;
     const std::uint32_t index = Store().texts.Add(std::move(text), grown);
     if (grown != 0) ChargeMemory(grown);
@@ -81,7 +81,7 @@ void WriteValue(std::uint32_t number, const Value& value) {
         if (static_cast<ValueType>(content.tag) == ValueType::String) {
             Store().texts[content.payload] = value.text;
         } else {
-            content.payload = KeepText(value.text);
+            content.payload = KeepText(Text(value.text));
         }
     } else if (value.type == ValueType::Number) {
         content.payload = std::bit_cast<std::uint32_t>(value.number);
@@ -470,7 +470,7 @@ ValueRef MakeTemporaryNumber(float number) {
     return n;
 }
 
-ValueRef MakeTemporary(Value value) {
+ValueRef MakeTemporary(Value&& value) {
     if (value.type == ValueType::Number) return MakeTemporaryNumber(value.number);
     std::uint32_t n = NextTemporary();
     if (value.type == ValueType::String && n != 0 && Table().pendingTemporaries.empty()) {

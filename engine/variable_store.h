@@ -134,7 +134,7 @@ void SetSymbolBuiltin(std::uint32_t symbol, BuiltinFn function);
 // A made temporary's content, wherever it is kept.
 StoredTemporary ReadTemporary(std::uint32_t number);
 
-ValueRef MakeTemporary(Value value);
+ValueRef MakeTemporary(Value&& value);
 ValueRef MakeTemporaryNumber(float number);
 ValueRef SetVariable(std::uint32_t symbol, const Value& value);
 ValueRef GetVariable(std::uint32_t symbol);
