@@ -131,10 +131,11 @@ LoopReplay::Takeover LoopReplay::Replay(ParseStacks& stacks, int& state, std::in
         lookahead = kNoLookahead;
         return TookOver;
     }
-    return ReplayEvents(*replay, stacks, state, lookahead) ? TookOver : RunEnded;
+    return ReplayEvents(*replay, records_, stacks, state, lookahead) ? TookOver : RunEnded;
 }
 
-bool ReplayEvents(const PassRecording& recording, ParseStacks& stacks, int& state, std::int32_t& lookahead) {
+bool ReplayEvents(const PassRecording& recording, PassRecordings& records, ParseStacks& stacks, int& state,
+                  std::int32_t& lookahead) {
     const ParseEvent* events = recording.events.data();
     const std::size_t count = recording.events.size();
     SemanticValue result{};
@@ -142,6 +143,17 @@ bool ReplayEvents(const PassRecording& recording, ParseStacks& stacks, int& stat
         const ParseEvent& event = events[next++];
         switch (event.kind) {
             case ParseEvent::Read:
+                // An inner loop with a record of its own, made where a
+                // repeat moved the scanner to its WHILE: the driver, about to
+                // read the WHILE there with no token pending, runs that
+                // record from its first pass on (the rest of this record,
+                // which ends where an inner loop repeats, is that pass).
+                if (const Lexeme& lexeme = recording.lexemes[read];
+                    read != 0 && lexeme.code == WHILE && lexeme.echoes == 0 && kAutomaton.startsStatement[state] &&
+                    records.Find(lexeme.start, state) != nullptr) {
+                    PassTextBefore(lexeme);
+                    return true;
+                }
                 if (!RunGoesOn()) return false;
                 ApplyLexeme(recording.lexemes[read]);
                 lookahead = recording.lexemes[read++].code;

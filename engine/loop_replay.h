@@ -63,11 +63,15 @@ bool CompilePass(const PassRecording& recording, PassProgram& program);
 // no token pending.
 bool RunPassProgram(const PassRecording& recording, ParseStacks& stacks, int& state);
 
+class PassRecordings;
+
 // Replays `recording` event by event (shifts, reductions with their actions,
 // the scanner's effects of each token), pass after pass while the loop
-// repeats. Returns false when the run must end; otherwise the stacks,
-// `state` and `lookahead` are the driver's as the record leaves them.
-bool ReplayEvents(const PassRecording& recording, ParseStacks& stacks, int& state, std::int32_t& lookahead);
+// repeats, and stops before an inner loop's WHILE that `records` hold a
+// record for. Returns false when the run must end; otherwise the stacks,
+// `state` and `lookahead` are the driver's as the replay leaves them.
+bool ReplayEvents(const PassRecording& recording, PassRecordings& records, ParseStacks& stacks, int& state,
+                  std::int32_t& lookahead);
 
 // The records of one parse, by the position and state that read their WHILE.
 class PassRecordings {

@@ -112,6 +112,11 @@ void ApplyLexeme(const Lexeme& lexeme) {
     if (lexeme.code == END_OF_INPUT) ReportEnd();
 }
 
+void PassTextBefore(const Lexeme& lexeme) {
+    Engine.lineCounter += lexeme.lines;
+    Engine.scanner.position = lexeme.start;
+}
+
 std::int32_t NextToken() { return ReadLexeme().code; }
 
 std::int32_t PeekToken() { return ScanAt(Engine.scanner.position).code; }

@@ -65,6 +65,10 @@ const Lexeme& ReadLexeme();
 // Makes `lexeme`, found at the scan position, the token just read: the
 // line counter, the echo, TokenText, TokenValue and the end marker.
 void ApplyLexeme(const Lexeme& lexeme);
+// Moves the scan position over the text before `lexeme`, found at the scan
+// position and echoing nothing, counting its line ends: the token is then
+// found at the scan position with nothing before it.
+void PassTextBefore(const Lexeme& lexeme);
 
 // The code of the token NextToken would return, with no effect at all.
 std::int32_t PeekToken();
