@@ -32,6 +32,10 @@ struct FreshNumber {
     float number = 0.0f;
 };
 
+// The running program's, kept once as the line base is: a pointer to it in
+// every op's site was stored on every op.
+FreshNumber passFresh;
+
 // The site of an op: the recorded token value and name, and the scanner
 // made to show what it would at the op before an action's general case.
 // `kRoomKnown`: the op's group has made sure of room for its numbers.
@@ -39,17 +43,16 @@ template <bool kRoomKnown>
 struct PassSite {
     SemanticValue* frame;  // the pass's base entry
     const PassOp* op;
-    FreshNumber* fresh;
 
     [[gnu::always_inline]] SemanticValue* Top() const { return frame + op->top; }
     [[gnu::always_inline]] SemanticValue& Result() const { return frame[op->result]; }
     template <Rule R>
     [[gnu::always_inline]] StoredNumber Operand(int k) const {
         const ValueRef ref = Top()[SlotOffset(R, k)].ref;
-        if (ref == fresh->ref) return {ValueType::Number, fresh->number};
+        if (ref == passFresh.ref) return {ValueType::Number, passFresh.number};
         return PeekStored(ref);
     }
-    [[gnu::always_inline]] void MadeNumber(ValueRef ref, float number) const { *fresh = {ref, number}; }
+    [[gnu::always_inline]] void MadeNumber(ValueRef ref, float number) const { passFresh = {ref, number}; }
     [[gnu::always_inline]] static bool RoomForNumber() { return kRoomKnown || RoomForNumbers(1); }
 
     template <Rule R>
@@ -69,7 +72,7 @@ struct PassSite {
     // Where a long pass sees a stop request: every general case of an action,
     // the only place an op's work is not small and bounded.
     [[gnu::always_inline]] bool EnterSlowPath() const {
-        fresh->ref = FreshNumber::kNone;
+        passFresh.ref = FreshNumber::kNone;
         ShowToken(op->tokenStart, op->tokenLength, passLineBase + op->lines);
         return RunGoesOn();
     }
@@ -180,7 +183,7 @@ bool RunPassProgram(const PassRecording& recording, ParseStacks& stacks, int& st
     const PassOp* op = nullptr;
     std::size_t i = 0;
     bool repeated = false;
-    FreshNumber fresh;
+    passFresh = FreshNumber{};
 
 #if FENNIMARCH_COMPUTED_GOTO
 #define FENNIMARCH_OP_LABEL(name, ...) &&op_##name,
@@ -222,7 +225,7 @@ bool RunPassProgram(const PassRecording& recording, ParseStacks& stacks, int& st
     // it skips; the end of a loop may leave the program.
 #define FENNIMARCH_OP_BODY(name, length, first, action, role, ...)                           \
     OP_CASE(name) {                                                                         \
-        const PassSite<false> site{frame, op, &fresh};             \
+        const PassSite<false> site{frame, op};             \
         const bool wasRun = exec == Run;                                                    \
         const ActionEnd end = actions::action<Rule::name>(site);                            \
         const bool repeats = end == ActionEnd::Repeats;                                     \
@@ -261,13 +264,13 @@ pass:
     // One expression op of a group, by its rule.
 #define RUN_EXPRESSION_AT(room, rule, action, at)                                    \
     do {                                                                            \
-        const PassSite<room> site{frame, at, &fresh};                             \
+        const PassSite<room> site{frame, at};                             \
         if (actions::action<Rule::rule>(site) == ActionEnd::EndsRun) return false;  \
     } while (0)
 #define RUN_EXPRESSION(rule, action, at) RUN_EXPRESSION_AT(false, rule, action, at)
 #define RUN_OPERATOR(room, name, left, right)                                                  \
     do {                                                                                      \
-        const GroupSite<room, Known::left, Known::right> site{{frame, op + 2, &fresh}};     \
+        const GroupSite<room, Known::left, Known::right> site{{frame, op + 2}};     \
         if (actions::OperatorAction<Rule::name>(site) == ActionEnd::EndsRun) return false;    \
     } while (0)
 #define FENNIMARCH_GROUP_BODY(name, literal, assigns)                                        \
