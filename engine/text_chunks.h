@@ -22,12 +22,7 @@ public:
     // Keeps `text` behind the others; `grown` receives the bytes newly
     // allocated for it (a chunk, and the growth of the chunk list).
     std::uint32_t Add(Text&& text, std::size_t& grown) {
-        grown = 0;
-        if (size_ == chunks_.size() * kChunk) {
-            const std::size_t listBefore = chunks_.capacity();
-            chunks_.push_back(std::make_unique<Text[]>(kChunk));
-            grown = kChunk * sizeof(Text) + (chunks_.capacity() - listBefore) * sizeof(chunks_[0]);
-        }
+        grown = size_ == chunks_.size() * kChunk ? AddChunk() : 0;
         (*this)[static_cast<std::uint32_t>(size_)] = std::move(text);
         return static_cast<std::uint32_t>(size_++);
     }
@@ -39,6 +34,14 @@ public:
     }
 
 private:
+    // Out of line, so that the common case stays small. Returns the bytes
+    // allocated.
+    [[gnu::noinline]] std::size_t AddChunk() {
+        const std::size_t listBefore = chunks_.capacity();
+        chunks_.push_back(std::make_unique<Text[]>(kChunk));
+        return kChunk * sizeof(Text) + (chunks_.capacity() - listBefore) * sizeof(chunks_[0]);
+    }
+
     std::vector<std::unique_ptr<Text[]>> chunks_;
     std::size_t size_ = 0;
 };
