@@ -102,6 +102,42 @@ std::uint32_t RepeatsAt(std::uint32_t first, std::uint32_t period) {
     return repeats;
 }
 
+// The distances back from temporary `number` (1 to `reach`, nearest first)
+// of the ring's entries equal to it, at most `most` of them, in `found`;
+// returns how many. Payloads are compared four at a time where the
+// processor can: most entries differ.
+int EqualEntriesBack(std::uint32_t number, std::uint32_t reach, std::uint32_t* found, int most) {
+    const TemporaryStore& store = Store();
+    const std::uint8_t tag = store.ringTags[RingIndex(number)];
+    const std::uint32_t payload = store.ringPayload[RingIndex(number)];
+    int count = 0;
+    std::uint32_t back = 1;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi32(static_cast<int>(payload));
+#endif
+    while (back <= reach && count < most) {
+#if defined(__SSE2__)
+        // Entries back to back + 3, lowest index first, in one piece.
+        const std::uint32_t low = RingIndex(number - back - 3);
+        if (back + 3 <= reach && low + 4 <= TemporaryStore::kWindow) {
+            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(store.ringPayload + low));
+            const int equal = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, wanted)));
+            for (int k = 3; k >= 0 && count < most; --k) {
+                if (((equal >> k) & 1) != 0 && store.ringTags[low + static_cast<std::uint32_t>(k)] == tag) {
+                    found[count++] = back + 3 - static_cast<std::uint32_t>(k);
+                }
+            }
+            back += 4;
+            continue;
+        }
+#endif
+        const std::uint32_t j = RingIndex(number - back);
+        if (store.ringPayload[j] == payload && store.ringTags[j] == tag) found[count++] = back;
+        ++back;
+    }
+    return count;
+}
+
 // A period better than `period` for the block starting at `first`: the
 // best of the distances back to the nearest entries equal to a few of the
 // block's entries. `period` when none is better. A search costs some
@@ -116,12 +152,10 @@ std::uint32_t SearchPeriod(std::uint32_t first, std::uint32_t period) {
     std::uint32_t bestRepeats = period != 0 ? RepeatsAt(first, period) : 0;
     const std::uint32_t reach = std::min(TemporaryStore::kReach, first - 1);
     for (std::uint32_t probe : {0u, kBlock / 3, 2 * kBlock / 3}) {
-        const std::uint32_t i = RingIndex(first + probe);
-        int matches = 0;
-        for (std::uint32_t back = 1; back <= reach && matches < 3; ++back) {
-            const std::uint32_t j = RingIndex(first + probe - back);
-            if (store.ringTags[i] != store.ringTags[j] || store.ringPayload[i] != store.ringPayload[j]) continue;
-            ++matches;
+        std::uint32_t backs[3];
+        const int matches = EqualEntriesBack(first + probe, reach, backs, 3);
+        for (int m = 0; m < matches; ++m) {
+            const std::uint32_t back = backs[m];
             if (back == best) continue;
             const std::uint32_t found = RepeatsAt(first, back);
             if (found > bestRepeats) {
@@ -156,15 +190,23 @@ void MakeRoomForBlock() {
     }
 }
 
+// Which of a block's entries are stored, and which take the step.
+struct BlockMasks {
+    std::uint64_t stored;
+    std::uint64_t stepped;
+};
+
 // For each of a block's entries (`tags`, `payload`), how many steps back
 // the entry a period earlier (`earlierTags`, `earlierPayload`, which is
 // `earlierRepeats` steps from its stored entry) is plus one when the two are
-// equal, or equal but for `step` added to the payload, and the chain may
-// grow, else 0. Returns the mask of the entries that take the step.
-std::uint64_t RepeatsInOnePiece(const std::uint8_t* tags, const std::uint32_t* payload, const std::uint8_t* earlierTags,
-                                const std::uint32_t* earlierPayload, const std::uint8_t* earlierRepeats, std::uint32_t step,
-                                std::uint8_t* repeats) {
+// equal, or (`kSteps`) equal but for `step` added to the payload, and the
+// chain may grow, else 0.
+template <bool kSteps>
+BlockMasks RepeatsInOnePiece(const std::uint8_t* tags, const std::uint32_t* payload, const std::uint8_t* earlierTags,
+                             const std::uint32_t* earlierPayload, const std::uint8_t* earlierRepeats, std::uint32_t step,
+                             std::uint8_t* repeats) {
     constexpr std::uint32_t kBlock = TemporaryStore::kBlock;
+    std::uint64_t kept = 0;
     std::uint64_t stepped = 0;
 #if defined(__SSE2__)
     const __m128i one = _mm_set1_epi8(1);
@@ -178,43 +220,32 @@ std::uint64_t RepeatsInOnePiece(const std::uint8_t* tags, const std::uint32_t* p
         __m128i p0 = load(payload + j), p1 = load(payload + j + 4), p2 = load(payload + j + 8), p3 = load(payload + j + 12);
         __m128i samePayload = _mm_packs_epi16(_mm_packs_epi32(_mm_cmpeq_epi32(p0, e0), _mm_cmpeq_epi32(p1, e1)),
                                               _mm_packs_epi32(_mm_cmpeq_epi32(p2, e2), _mm_cmpeq_epi32(p3, e3)));
-        __m128i stepPayload = _mm_packs_epi16(
-            _mm_packs_epi32(_mm_cmpeq_epi32(p0, _mm_add_epi32(e0, steps)), _mm_cmpeq_epi32(p1, _mm_add_epi32(e1, steps))),
-            _mm_packs_epi32(_mm_cmpeq_epi32(p2, _mm_add_epi32(e2, steps)), _mm_cmpeq_epi32(p3, _mm_add_epi32(e3, steps))));
         __m128i sameTag = _mm_cmpeq_epi8(load(tags + j), load(earlierTags + j));
         __m128i earlier = load(earlierRepeats + j);
         __m128i mayGrow = _mm_and_si128(_mm_cmplt_epi8(earlier, longest), sameTag);
-        __m128i same = _mm_and_si128(samePayload, mayGrow);
-        __m128i steps16 = _mm_andnot_si128(samePayload, _mm_and_si128(stepPayload, mayGrow));
-        stepped |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(steps16))) << j;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(repeats + j),
-                         _mm_and_si128(_mm_or_si128(same, steps16), _mm_add_epi8(earlier, one)));
+        __m128i repeating = _mm_and_si128(samePayload, mayGrow);
+        if constexpr (kSteps) {
+            __m128i stepPayload = _mm_packs_epi16(
+                _mm_packs_epi32(_mm_cmpeq_epi32(p0, _mm_add_epi32(e0, steps)), _mm_cmpeq_epi32(p1, _mm_add_epi32(e1, steps))),
+                _mm_packs_epi32(_mm_cmpeq_epi32(p2, _mm_add_epi32(e2, steps)), _mm_cmpeq_epi32(p3, _mm_add_epi32(e3, steps))));
+            __m128i steps16 = _mm_andnot_si128(samePayload, _mm_and_si128(stepPayload, mayGrow));
+            stepped |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(steps16))) << j;
+            repeating = _mm_or_si128(repeating, steps16);
+        }
+        kept |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(repeating))) << j;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(repeats + j), _mm_and_si128(repeating, _mm_add_epi8(earlier, one)));
     }
 #else
     for (std::uint32_t j = 0; j < kBlock; ++j) {
         const bool mayGrow = tags[j] == earlierTags[j] && earlierRepeats[j] < TemporaryStore::kMaxRepeats;
         const bool same = mayGrow && payload[j] == earlierPayload[j];
-        const bool steps = mayGrow && !same && payload[j] == earlierPayload[j] + step;
+        const bool steps = kSteps && mayGrow && !same && payload[j] == earlierPayload[j] + step;
         stepped |= static_cast<std::uint64_t>(steps) << j;
+        kept |= static_cast<std::uint64_t>(same || steps) << j;
         repeats[j] = same || steps ? static_cast<std::uint8_t>(earlierRepeats[j] + 1) : 0;
     }
 #endif
-    return stepped;
-}
-
-// Bit j set where byte j of the block's 64 is zero.
-std::uint64_t ZeroBytesMask(const std::uint8_t* bytes) {
-    std::uint64_t mask = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (std::uint32_t j = 0; j < TemporaryStore::kBlock; j += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + j));
-        mask |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, zero)))) << j;
-    }
-#else
-    for (std::uint32_t j = 0; j < TemporaryStore::kBlock; ++j) mask |= static_cast<std::uint64_t>(bytes[j] == 0) << j;
-#endif
-    return mask;
+    return {~kept, stepped};
 }
 
 // Writes the entries of the block starting at `first` that neither repeat
@@ -233,32 +264,33 @@ std::uint32_t EncodeBlock(std::uint32_t first, TemporaryBlock& block) {
     const std::uint32_t period = block.period;
     const std::uint32_t at = first & kMask;  // blocks never wrap around the ring
     const std::uint32_t from = (first - period) & kMask;
-    std::uint8_t repeats[kBlock];
+    BlockMasks masks{};
     if (period >= kBlock && from + kBlock <= TemporaryStore::kWindow) {
         // The earlier entries lie before the block and in one piece: every
         // entry is decided on its own, sixteen at a time where the processor
-        // can.
-        block.stepped = RepeatsInOnePiece(ringTags + at, ringPayload + at, ringTags + from, ringPayload + from,
-                                          ringRepeats + from, block.step, repeats);
+        // can, and the block's repeats written in place (the earlier ones
+        // lie a block or more before it).
+        masks = block.step != 0 ? RepeatsInOnePiece<true>(ringTags + at, ringPayload + at, ringTags + from, ringPayload + from,
+                                                           ringRepeats + from, block.step, ringRepeats + at)
+                                : RepeatsInOnePiece<false>(ringTags + at, ringPayload + at, ringTags + from, ringPayload + from,
+                                                            ringRepeats + from, 0, ringRepeats + at);
     } else {
-        std::uint64_t stepped = 0;
         for (std::uint32_t j = 0; j < kBlock; ++j) {
             const std::uint32_t earlier = (first + j - period) & kMask;
             const bool mayGrow = period != 0 && ringTags[at + j] == ringTags[earlier] &&
                                  ringRepeats[earlier] < TemporaryStore::kMaxRepeats;
             const bool same = mayGrow && ringPayload[at + j] == ringPayload[earlier];
             const bool steps = mayGrow && !same && ringPayload[at + j] == ringPayload[earlier] + block.step;
-            stepped |= static_cast<std::uint64_t>(steps) << j;
-            repeats[j] = same || steps ? static_cast<std::uint8_t>(ringRepeats[earlier] + 1) : 0;
-            ringRepeats[at + j] = repeats[j];
+            masks.stepped |= static_cast<std::uint64_t>(steps) << j;
+            masks.stored |= static_cast<std::uint64_t>(!same && !steps) << j;
+            ringRepeats[at + j] = same || steps ? static_cast<std::uint8_t>(ringRepeats[earlier] + 1) : 0;
         }
-        block.stepped = stepped;
     }
-    std::memcpy(ringRepeats + at, repeats, kBlock);
     std::uint8_t* tags = store.storedTags() + store.storedEntries;
     std::uint32_t* payload = store.storedPayload() + store.storedEntries;
-    const std::uint64_t stored = ZeroBytesMask(repeats);
+    const std::uint64_t stored = masks.stored;
     block.stored = stored;
+    block.stepped = masks.stepped;
     if (stored == ~std::uint64_t{0}) {
         std::memcpy(tags, ringTags + at, kBlock);
         std::memcpy(payload, ringPayload + at, kBlock * sizeof(std::uint32_t));
