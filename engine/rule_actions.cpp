@@ -35,6 +35,7 @@ ValueRef OperatorOnValues(NumberOperator op, ValueRef left, ValueRef right) {
 ValueRef AssignValue(std::uint32_t symbol, ValueRef source) {
     StoredNumber value = PeekStored(source);
     if (value.type == ValueType::Number) return SetVariable(symbol, Value::FromNumber(value.number));
+    if (value.type == ValueType::String) return SetVariableText(symbol, *PeekText(source));
     return SetVariable(symbol, LoadValue(source));
 }
 

@@ -535,6 +535,20 @@ ValueRef SetVariable(std::uint32_t symbol, const Value& value) {
     return ref;
 }
 
+ValueRef SetVariableText(std::uint32_t symbol, const Text& text) {
+    ValueRef ref = Table().symbols[symbol].ref;
+    if (IsVariableRef(ref)) {
+        VariableEntry& entry = Variable(ref);
+        if (entry.value.type != ValueType::Number) {
+            entry.exists = true;
+            entry.value.type = ValueType::String;
+            entry.value.text = text;
+            return ref;
+        }
+    }
+    return SetVariable(symbol, Value::FromText(text));
+}
+
 ValueRef GetVariable(std::uint32_t symbol) {
     ValueRef ref = Table().symbols[symbol].ref;
     if (Exists(ref)) return ref;

@@ -137,6 +137,9 @@ StoredTemporary ReadTemporary(std::uint32_t number);
 ValueRef MakeTemporary(Value&& value);
 ValueRef MakeTemporaryNumber(float number);
 ValueRef SetVariable(std::uint32_t symbol, const Value& value);
+// SetVariable of a String: a named variable that holds no Number takes the
+// text as it is, with no Value copied on the way.
+ValueRef SetVariableText(std::uint32_t symbol, const Text& text);
 ValueRef GetVariable(std::uint32_t symbol);
 
 // A copy of the stored Value.
