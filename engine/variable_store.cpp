@@ -620,6 +620,25 @@ std::size_t ResetVariableStore() {
     table.variables.clear();
     table.pendingTemporaries.clear();
     table.temporaries.texts.Clear();  // its growth is charged afresh
+    // The numbering starts again: no block is kept, and periods, steps and
+    // repeats are found afresh, as at the start.
+    TemporaryStore& store = table.temporaries;
+    store.blocks.clear();
+    store.lastingBlocks = 0;
+    store.storedEntries = 0;
+    store.period = 0;
+    store.blocksSinceSearch = 0;
+    store.searchWait = TemporaryStore::kFirstWait;
+    store.step = 0;
+    store.blocksSinceStepSearch = 0;
+    store.stepSearchWait = TemporaryStore::kFirstWait;
+    store.rewritten.clear();
+    store.roomUntil = 0;
+    store.ringReach = TemporaryStore::kWindow;
+    store.nextCheck = 0;
+    std::fill(std::begin(store.ringTags), std::end(store.ringTags), std::uint8_t{0});
+    std::fill(std::begin(store.ringPayload), std::end(store.ringPayload), std::uint32_t{0});
+    std::fill(std::begin(store.ringRepeats), std::end(store.ringRepeats), std::uint8_t{0});
     Engine.tempCounter = 1;
     return table.temporaries.tagBytes.committed() + table.temporaries.payloadBytes.committed();
 }

@@ -48,6 +48,16 @@ TEST_F(ResetEngineTest, TemporariesAreNumberedAfresh) {
     EXPECT_EQ(Run("a = 7; print(script_inner_temp_varible_1);"), "<NUM>7\r\n<Fennimarch>End\r\n");
 }
 
+// Temporaries old enough to have left the newest ones are read back as the
+// new numbering made them, not as the numbering before the reset did.
+TEST_F(ResetEngineTest, OldTemporariesAreTheNewNumberings) {
+    Run("i = 0; while (i < 5000) { i = i + 1; }");
+    ASSERT_TRUE(ResetEngine());
+    EXPECT_EQ(Run("a = 7; b = 8; i = 0; while (i < 3000) { i = i + 2; }\n"
+                  "print(script_inner_temp_varible_1); print(script_inner_temp_varible_2); print(script_inner_temp_varible_7);"),
+              "<NUM>7\r\n<NUM>8\r\n<NUM>2\r\n<Fennimarch>End\r\n");
+}
+
 TEST_F(ResetEngineTest, VariablesAndTheirTypesAreGone) {
     Run("x = \"text\"; n = 2;");
     EXPECT_EQ(Run("x = 5; print(x + 1);"), "<STR>51\r\n<Fennimarch>End\r\n");
