@@ -24,23 +24,19 @@ void CopyShort(char* to, const char* from, std::size_t count) {
 
 }  // namespace
 
-Text Text::Small(std::string_view head, std::string_view tail) {
-    // Both parts are copied out before the new text is written: either may
-    // lie in a held text.
-    char bytes[sizeof(Words)] = {};
+void Text::HoldSmall(std::string_view head, std::string_view tail) {
+    // The flag and length first: the bytes then fill the rest of both
+    // words. Neither part can lie in this Text, which is new.
+    words_.length = (kSmallFlag | (head.size() + tail.size())) << kTopShift;
+    char* bytes = reinterpret_cast<char*>(&words_) + kSmallOffset;
     CopyShort(bytes, head.data(), head.size());
     CopyShort(bytes + head.size(), tail.data(), tail.size());
-    Text text;
-    std::size_t length = (kSmallFlag | (head.size() + tail.size())) << kTopShift;
-    std::memcpy(&text.words_.length, &length, sizeof length);
-    std::memcpy(reinterpret_cast<char*>(&text.words_) + kSmallOffset, bytes, kSmall);
-    return text;
 }
 
 Text::Text(std::string_view bytes) {
     if (bytes.empty()) return;
     if (bytes.size() <= kSmall) {
-        *this = Small(bytes, std::string_view());
+        HoldSmall(bytes, std::string_view());
         return;
     }
     words_.buffer = new Buffer{1, std::string(bytes)};
@@ -51,7 +47,11 @@ Text Text::Append(std::string_view tail, std::size_t& growth) const {
     growth = 0;
     if (tail.empty()) return *this;
     const std::size_t length = size();
-    if (length + tail.size() <= kSmall) return Small(view(), tail);
+    if (length + tail.size() <= kSmall) {
+        Text joined;
+        joined.HoldSmall(view(), tail);
+        return joined;
+    }
     Buffer* buffer = SharedBuffer();
     if (buffer != nullptr && buffer->bytes.size() == length) {
         // Nobody has extended this buffer past us: grow it in place. A tail

@@ -107,8 +107,9 @@ private:
     const char* SmallBytes() const { return reinterpret_cast<const char*>(&words_) + kSmallOffset; }
     Buffer* SharedBuffer() const { return IsSmall() ? nullptr : words_.buffer; }
 
-    // A held text of `head` followed by `tail` (1 to kSmall bytes in all).
-    static Text Small(std::string_view head, std::string_view tail);
+    // Makes this empty Text hold `head` followed by `tail` (1 to kSmall
+    // bytes in all).
+    void HoldSmall(std::string_view head, std::string_view tail);
     Text(Buffer* buffer, std::size_t length) {
         words_.buffer = buffer;
         words_.length = length;
