@@ -123,7 +123,16 @@ constexpr int kFirstGroupKind = static_cast<int>(Rule::NoArguments) + 1;
 constexpr int GroupKind(NumberOperator op, bool literal, bool assigns) {
     return kFirstGroupKind + ((static_cast<int>(op) - 1) * 2 + (literal ? 1 : 0)) * 2 + (assigns ? 1 : 0);
 }
-static_assert(GroupKind(NumberOperator::NotEqual, true, true) <= 0xFF);
+
+// A literal, then the operator it is the right operand of (the left one an
+// expression made before), and perhaps the assignment of the result: one
+// kind for each operator and assignment.
+constexpr int kFirstLiteralGroupKind = GroupKind(NumberOperator::NotEqual, true, true) + 1;
+
+constexpr int LiteralGroupKind(NumberOperator op, bool assigns) {
+    return kFirstLiteralGroupKind + (static_cast<int>(op) - 1) * 2 + (assigns ? 1 : 0);
+}
+static_assert(LiteralGroupKind(NumberOperator::NotEqual, true) <= 0xFF);
 
 namespace {
 
@@ -140,9 +149,15 @@ bool StartsOperatorGroup(const std::vector<PassOp>& ops, std::size_t i) {
            SlotOf(joined, 3) == operand.result;
 }
 
-bool AssignsGroupResult(const std::vector<PassOp>& ops, std::size_t i) {
-    return i + 3 < ops.size() && static_cast<Rule>(ops[i + 3].rule) == Rule::Assignment &&
-           SlotOf(ops[i + 3], 3) == ops[i + 2].result;
+// Whether the op after `joined` assigns its result.
+bool AssignsResultOf(const std::vector<PassOp>& ops, std::size_t joined) {
+    return joined + 1 < ops.size() && static_cast<Rule>(ops[joined + 1].rule) == Rule::Assignment &&
+           SlotOf(ops[joined + 1], 3) == ops[joined].result;
+}
+
+bool StartsLiteralGroup(const std::vector<PassOp>& ops, std::size_t i) {
+    return i + 1 < ops.size() && static_cast<Rule>(ops[i].rule) == Rule::NumberLiteral &&
+           kRules[ops[i + 1].rule].op != NumberOperator::None && SlotOf(ops[i + 1], 3) == ops[i].result;
 }
 
 }  // namespace
@@ -151,11 +166,16 @@ void SetOpKinds(PassProgram& program) {
     std::vector<PassOp>& ops = program.ops;
     for (PassOp& op : ops) op.kind = op.rule;
     for (std::size_t i = 0; i < ops.size(); ++i) {
-        if (!StartsOperatorGroup(ops, i)) continue;
-        const bool assigns = AssignsGroupResult(ops, i);
-        ops[i].kind = static_cast<std::uint8_t>(GroupKind(kRules[ops[i + 2].rule].op,
-                                                          static_cast<Rule>(ops[i + 1].rule) == Rule::NumberLiteral, assigns));
-        i += assigns ? 3 : 2;
+        if (StartsOperatorGroup(ops, i)) {
+            const bool assigns = AssignsResultOf(ops, i + 2);
+            ops[i].kind = static_cast<std::uint8_t>(
+                GroupKind(kRules[ops[i + 2].rule].op, static_cast<Rule>(ops[i + 1].rule) == Rule::NumberLiteral, assigns));
+            i += assigns ? 3 : 2;
+        } else if (StartsLiteralGroup(ops, i)) {
+            const bool assigns = AssignsResultOf(ops, i + 1);
+            ops[i].kind = static_cast<std::uint8_t>(LiteralGroupKind(kRules[ops[i + 1].rule].op, assigns));
+            i += assigns ? 2 : 1;
+        }
     }
 }
 
@@ -188,17 +208,22 @@ bool RunPassProgram(const PassRecording& recording, ParseStacks& stacks, int& st
 #if FENNIMARCH_COMPUTED_GOTO
 #define FENNIMARCH_OP_LABEL(name, ...) &&op_##name,
 #define FENNIMARCH_GROUP_LABELS(name) &&group_##name##_0_0, &&group_##name##_0_1, &&group_##name##_1_0, &&group_##name##_1_1,
-    static void* const kCode[] = {FENNIMARCH_GRAMMAR_RULES(FENNIMARCH_OP_LABEL) FENNIMARCH_NUMBER_OPERATORS(FENNIMARCH_GROUP_LABELS)};
+#define FENNIMARCH_LITERAL_GROUP_LABELS(name) &&literal_##name##_0, &&literal_##name##_1,
+    static void* const kCode[] = {FENNIMARCH_GRAMMAR_RULES(FENNIMARCH_OP_LABEL) FENNIMARCH_NUMBER_OPERATORS(FENNIMARCH_GROUP_LABELS)
+                                      FENNIMARCH_NUMBER_OPERATORS(FENNIMARCH_LITERAL_GROUP_LABELS)};
+#undef FENNIMARCH_LITERAL_GROUP_LABELS
 #undef FENNIMARCH_GROUP_LABELS
 #undef FENNIMARCH_OP_LABEL
-    static_assert(sizeof kCode / sizeof kCode[0] == GroupKind(NumberOperator::NotEqual, true, true) + 1);
+    static_assert(sizeof kCode / sizeof kCode[0] == LiteralGroupKind(NumberOperator::NotEqual, true) + 1);
 #define DISPATCH() goto* kCode[op->kind]
 #define OP_CASE(name) op_##name:
 #define GROUP_CASE(name, literal, assigns) group_##name##_##literal##_##assigns:
+#define LITERAL_GROUP_CASE(name, assigns) literal_##name##_##assigns:
 #else
 #define DISPATCH() goto dispatch
 #define OP_CASE(name) case static_cast<int>(Rule::name):
 #define GROUP_CASE(name, literal, assigns) case GroupKind(NumberOperator::name, literal, assigns):
+#define LITERAL_GROUP_CASE(name, assigns) case LiteralGroupKind(NumberOperator::name, assigns):
 #endif
 
     // Expression actions do nothing unless the state is Run: a skip goes on
@@ -306,6 +331,24 @@ pass:
     FENNIMARCH_GROUP_BODY(name, 0, 1)        \
     FENNIMARCH_GROUP_BODY(name, 1, 0)        \
     FENNIMARCH_GROUP_BODY(name, 1, 1)
+#define FENNIMARCH_LITERAL_GROUP_BODY(name, assigns)                                               \
+    LITERAL_GROUP_CASE(name, assigns) {                                                            \
+        /* The literal's temporary and the result's: room for both once. */                        \
+        if (RoomForNumbers(2)) {                                                                   \
+            RUN_EXPRESSION_AT(true, NumberLiteral, NumberAction, op);                              \
+            const GroupSite<true, Known::Slot, Known::Literal> site{{frame, op + 1}};              \
+            if (actions::OperatorAction<Rule::name>(site) == ActionEnd::EndsRun) return false;     \
+        } else {                                                                                   \
+            RUN_EXPRESSION(NumberLiteral, NumberAction, op);                                       \
+            RUN_EXPRESSION(name, OperatorAction, op + 1);                                          \
+        }                                                                                          \
+        if constexpr (assigns) RUN_EXPRESSION(Assignment, AssignAction, op + 2);                   \
+        i += assigns ? 2 : 1;                                                                      \
+        NEXT_OP_IN_RUN();                                                                          \
+    }
+#define FENNIMARCH_LITERAL_GROUP_BODIES(name) \
+    FENNIMARCH_LITERAL_GROUP_BODY(name, 0)    \
+    FENNIMARCH_LITERAL_GROUP_BODY(name, 1)
 
 #if !FENNIMARCH_COMPUTED_GOTO
 dispatch:
@@ -313,15 +356,19 @@ dispatch:
 #endif
     FENNIMARCH_GRAMMAR_RULES(FENNIMARCH_OP_BODY)
     FENNIMARCH_NUMBER_OPERATORS(FENNIMARCH_GROUP_BODIES)
+    FENNIMARCH_NUMBER_OPERATORS(FENNIMARCH_LITERAL_GROUP_BODIES)
 #if !FENNIMARCH_COMPUTED_GOTO
         default: break;
     }
 #endif
+#undef FENNIMARCH_LITERAL_GROUP_BODIES
+#undef FENNIMARCH_LITERAL_GROUP_BODY
 #undef FENNIMARCH_GROUP_BODIES
 #undef FENNIMARCH_GROUP_BODY
 #undef RUN_OPERATOR
 #undef RUN_EXPRESSION
 #undef RUN_EXPRESSION_AT
+#undef LITERAL_GROUP_CASE
 #undef GROUP_CASE
 #undef FENNIMARCH_OP_BODY
 #undef NEXT_OP_IN_RUN

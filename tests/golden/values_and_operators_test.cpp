@@ -59,6 +59,12 @@ std::vector<GoldenCase> Cases() {
         {"literal_joined_anew_on_every_pass",
          {"i = 0; while (i < 3) { t = \"ab\" + i; u = t + \"!\"; print(t); print(u); print(\"ab\"); i = i + 1; }"},
          Str("ab0") + Str("ab0!") + Str("ab") + Str("ab1") + Str("ab1!") + Str("ab") + Str("ab2") + Str("ab2!") + Str("ab") + kEnd},
+        // A literal right of an operator whose left side is a made value: a
+        // text joined, a text refused, a number compared, on every pass.
+        {"literal_right_of_a_made_value_in_a_loop",
+         {"i = 0; t = \"x\"; while (i < 3) { t = (t) + 1; u = (\"a\" + i) - 2; print(t); print(u); print((i) * 2 > 1); i = i + 1; }"},
+         ErrorLine(1, ";", kMinus) + Str("x1") + Num("0") + Num("0") + ErrorLine(1, ";", kMinus) + Str("x11") + Num("0") +
+             Num("1") + ErrorLine(1, ";", kMinus) + Str("x111") + Num("0") + Num("1") + kEnd},
         // "-", "*" and "/" take numbers only; the error quotes the token read
         // last, and the result 0 goes on into the larger expression.
         {"minus_of_a_text", {"print(\"3\" - 1);"}, ErrorLine(1, ")", kMinus) + Num("0") + kEnd},
