@@ -105,7 +105,19 @@ void PauseController::Pause(const Step& step) {
     std::unique_lock lock(mutex_);
     if (released_) return;
     paused_ = true;
-    QMetaObject::invokeMethod(
-        this, [this, point = std::move(point)] { emit Paused(point); }, Qt::QueuedConnection);
+    // The point goes over under the mutex, not inside the queued call: that
+    // call's data crosses threads inside Qt's event queue, whose locks
+    // thread checkers cannot see.
+    pausedAt_ = std::move(point);
+    QMetaObject::invokeMethod(this, &PauseController::DeliverPause, Qt::QueuedConnection);
     resumed_.wait(lock, [this] { return !paused_; });
+}
+
+void PauseController::DeliverPause() {
+    std::optional<PausePoint> point;
+    {
+        std::lock_guard lock(mutex_);
+        point.swap(pausedAt_);
+    }
+    if (point) emit Paused(*point);
 }

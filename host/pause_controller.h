@@ -9,6 +9,7 @@
 #include <QString>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -88,6 +89,8 @@ signals:
 private:
     bool ShouldPause(const fennimarch::Step& step);
     void Pause(const fennimarch::Step& step);
+    // On the window's thread: emits Paused for the point the run left.
+    void DeliverPause();
 
     mutable std::mutex mutex_;
     std::condition_variable resumed_;
@@ -95,6 +98,7 @@ private:
     StepMode mode_ = StepMode::Continue;  // guarded by mutex_
     bool paused_ = false;         // guarded by mutex_
     bool released_ = false;       // guarded by mutex_
+    std::optional<PausePoint> pausedAt_;  // guarded by mutex_; for DeliverPause
 
     // The run's thread only.
     LoopPasses loops_;
