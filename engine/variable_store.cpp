@@ -41,6 +41,11 @@ bool IsMadeTemporary(ValueRef ref) { return ref < static_cast<std::uint32_t>(Eng
 
 TemporaryStore& Store() { return Table().temporaries; }
 
+// The ring of the newest temporaries, on the account beside the storage.
+std::size_t RingBytes(const TemporaryStore& store) {
+    return sizeof store.ringTags + sizeof store.ringPayload + sizeof store.ringRepeats;
+}
+
 std::uint32_t RingIndex(std::uint32_t number) { return number & (TemporaryStore::kWindow - 1); }
 
 bool InLastingStore(std::uint32_t number) { return number / TemporaryStore::kBlock < Store().lastingBlocks; }
@@ -398,7 +403,7 @@ std::uint32_t NextTemporary() {
         // The ring and the lasting store's first storage come with the first
         // temporary, so that the memory account meets them where it always
         // met the temporaries' first storage.
-        ChargeMemory(sizeof store.ringTags + sizeof store.ringPayload + sizeof store.ringRepeats);
+        ChargeMemory(RingBytes(store));
         MakeRoomForBlock();
     }
     ++Engine.tempCounter;
@@ -640,7 +645,10 @@ std::size_t ResetVariableStore() {
     std::fill(std::begin(store.ringPayload), std::end(store.ringPayload), std::uint32_t{0});
     std::fill(std::begin(store.ringRepeats), std::end(store.ringRepeats), std::uint8_t{0});
     Engine.tempCounter = 1;
-    return table.temporaries.tagBytes.committed() + table.temporaries.payloadBytes.committed();
+    // The ring was charged with the first temporary made, which also made
+    // the first storage; it stays charged with the storage it came with.
+    const std::size_t ring = store.entryCapacity != 0 ? RingBytes(store) : 0;
+    return store.tagBytes.committed() + store.payloadBytes.committed() + ring;
 }
 
 }  // namespace fennimarch

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine_state.h"
+#include "fennimarch.h"
 #include "variable_access.h"
 #include "variable_store.h"
 
@@ -82,6 +83,20 @@ TEST(TemporaryStore, EveryTemporaryKeepsItsContent) {
         made.push_back({ValueType::Number, std::bit_cast<std::uint32_t>(number), ""});
     }
     for (std::size_t i = before; i < made.size(); ++i) ExpectStored(first + static_cast<ValueRef>(i), made[i]);
+}
+
+// After a reset the account holds what the store keeps for reuse: its
+// committed storage and the ring of the newest temporaries, which the next
+// numbering's first temporary does not charge again.
+TEST(TemporaryStore, ResetLeavesWhatItKeepsOnTheAccount) {
+    MakeTemporaryNumber(1.0f);
+    ASSERT_TRUE(ResetEngine());
+    const TemporaryStore& store = Engine.variableTable.temporaries;
+    const std::size_t kept = store.tagBytes.committed() + store.payloadBytes.committed() + sizeof store.ringTags +
+                             sizeof store.ringPayload + sizeof store.ringRepeats;
+    EXPECT_EQ(Engine.memory.used, kept);
+    MakeTemporaryNumber(2.0f);
+    EXPECT_EQ(Engine.memory.used, kept);
 }
 
 }  // namespace
