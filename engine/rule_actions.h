@@ -156,8 +156,9 @@ template <Rule R, class Site>
 
 template <Rule R, class Site>
 [[gnu::always_inline]] inline ActionEnd IfConditionAction(Site& site) {  // @3: flag into the IF slot
-    if (State() >= Break) return ActionEnd::Done;
-    if (State() == Skip) {
+    const std::int32_t state = State();
+    if (state >= Break) return ActionEnd::Done;
+    if (state == Skip) {
         Arg<R>(site, 1) = FlagSlot(-1);
         return ActionEnd::Done;
     }
@@ -170,8 +171,9 @@ template <Rule R, class Site>
 template <Rule R, class Site>
 [[gnu::always_inline]] inline ActionEnd ThenEndAction(Site& site) {  // @4: between then-branch and else part
     const std::int32_t flag = Arg<R>(site, 1).flag;
-    if (State() >= Break || flag == -1) return ActionEnd::Done;
-    State() = flag != 0 && IsRun() ? Skip : Run;
+    const std::int32_t state = State();
+    if (state >= Break || flag == -1) return ActionEnd::Done;
+    State() = flag != 0 && state == Run ? Skip : Run;
     return ActionEnd::Done;
 }
 

@@ -51,6 +51,12 @@ std::vector<GoldenCase> Cases() {
         {"operator_error_on_every_pass", {"i = 2; while (i) { i = i - 1; print(\"3\" * 2); }"},
          ErrorLine(1, "2", "unvailable operate*\r\n") + Num("0") + ErrorLine(1, "2", "unvailable operate*\r\n") + Num("0") +
              kEnd},
+        // A comparison tested by an if: on a name that becomes a text in a
+        // later pass, and on an undefined name, whose error ends each pass.
+        {"conditions_on_a_name_turned_text_and_on_an_undefined_name",
+         {"i = 0; x = 0; while (i < 4) { i = i + 1; if (x != 0) print(x); else print(i); if (i == 2) x = \"a\"; if (u > 1) print(9); }"},
+         Num("1") + ErrorLine(1, ">", kUndefined) + Num("2") + ErrorLine(1, ">", kUndefined) + Num("3") +
+             ErrorLine(1, ">", kUndefined) + Num("4") + ErrorLine(1, ">", kUndefined) + kEnd},
         {"text_literal_fresh_on_every_pass", {"i = 2; while (i) { t = \"ab\"; t = t + i; print(t); i = i - 1; }"},
          Str("ab2") + Str("ab1") + kEnd},
         // The line counter counts the loop's text again on every pass.
