@@ -107,27 +107,44 @@ struct GroupSite : PassSite<kRoomKnown> {
     }
 };
 
+// The site of the if condition that closes a group. The group's operator
+// either made its result inline, as the fresh number, or took its general
+// case, which forgets the fresh number: so while there is one, it is what
+// the condition tests.
+struct TestSite : PassSite<false> {
+    template <Rule R>
+    [[gnu::always_inline]] StoredNumber Operand(int k) const {
+        if (passFresh.ref != FreshNumber::kNone) return {ValueType::Number, passFresh.number};
+        return PassSite<false>::template Operand<R>(k);
+    }
+};
+
 }  // namespace
 
 // Beyond the rules, group kinds run a few ops back to back without a
 // dispatch between them: a name, then a literal or a name, then the
 // operator that joins them ($1 and $3 its slots), and perhaps the
-// assignment of the result. Each op still runs its own rule's action; no
-// control op lies in between, and nothing jumps into the middle (skips end
-// at control ops). One kind for each operator, operand and assignment, so
-// that each group's code is straight.
+// assignment of the result, or the if condition that tests it. Each op
+// still runs its own rule's action; no control op lies in between but a
+// closing condition, and nothing jumps into the middle (a skip that ends at
+// the closing condition runs it alone, by its own kind). One kind for each
+// operator, operand and ending, so that each group's code is straight.
 #define FENNIMARCH_NUMBER_OPERATORS(X) X(Add) X(Multiply) X(Subtract) X(Divide) X(Greater) X(Less) X(Equal) X(NotEqual)
 
 constexpr int kFirstGroupKind = static_cast<int>(Rule::NoArguments) + 1;
 
-constexpr int GroupKind(NumberOperator op, bool literal, bool assigns) {
-    return kFirstGroupKind + ((static_cast<int>(op) - 1) * 2 + (literal ? 1 : 0)) * 2 + (assigns ? 1 : 0);
+// What a group's operator result goes on to: nothing, an assignment, an if
+// condition.
+enum GroupEnd : int { kEndsAtOperator, kAssigns, kTested, kGroupEnds };
+
+constexpr int GroupKind(NumberOperator op, bool literal, GroupEnd end) {
+    return kFirstGroupKind + ((static_cast<int>(op) - 1) * 2 + (literal ? 1 : 0)) * kGroupEnds + end;
 }
 
 // A literal, then the operator it is the right operand of (the left one an
 // expression made before), and perhaps the assignment of the result: one
 // kind for each operator and assignment.
-constexpr int kFirstLiteralGroupKind = GroupKind(NumberOperator::NotEqual, true, true) + 1;
+constexpr int kFirstLiteralGroupKind = GroupKind(NumberOperator::NotEqual, true, kTested) + 1;
 
 constexpr int LiteralGroupKind(NumberOperator op, bool assigns) {
     return kFirstLiteralGroupKind + (static_cast<int>(op) - 1) * 2 + (assigns ? 1 : 0);
@@ -155,6 +172,12 @@ bool AssignsResultOf(const std::vector<PassOp>& ops, std::size_t joined) {
            SlotOf(ops[joined + 1], 3) == ops[joined].result;
 }
 
+// Whether the op after `joined` is the if condition that tests its result.
+bool TestsResultOf(const std::vector<PassOp>& ops, std::size_t joined) {
+    return joined + 1 < ops.size() && static_cast<Rule>(ops[joined + 1].rule) == Rule::IfCondition &&
+           SlotOf(ops[joined + 1], 3) == ops[joined].result;
+}
+
 bool StartsLiteralGroup(const std::vector<PassOp>& ops, std::size_t i) {
     return i + 1 < ops.size() && static_cast<Rule>(ops[i].rule) == Rule::NumberLiteral &&
            kRules[ops[i + 1].rule].op != NumberOperator::None && SlotOf(ops[i + 1], 3) == ops[i].result;
@@ -167,10 +190,10 @@ void SetOpKinds(PassProgram& program) {
     for (PassOp& op : ops) op.kind = op.rule;
     for (std::size_t i = 0; i < ops.size(); ++i) {
         if (StartsOperatorGroup(ops, i)) {
-            const bool assigns = AssignsResultOf(ops, i + 2);
+            const GroupEnd end = AssignsResultOf(ops, i + 2) ? kAssigns : TestsResultOf(ops, i + 2) ? kTested : kEndsAtOperator;
             ops[i].kind = static_cast<std::uint8_t>(
-                GroupKind(kRules[ops[i + 2].rule].op, static_cast<Rule>(ops[i + 1].rule) == Rule::NumberLiteral, assigns));
-            i += assigns ? 3 : 2;
+                GroupKind(kRules[ops[i + 2].rule].op, static_cast<Rule>(ops[i + 1].rule) == Rule::NumberLiteral, end));
+            i += end == kEndsAtOperator ? 2 : 3;
         } else if (StartsLiteralGroup(ops, i)) {
             const bool assigns = AssignsResultOf(ops, i + 1);
             ops[i].kind = static_cast<std::uint8_t>(LiteralGroupKind(kRules[ops[i + 1].rule].op, assigns));
@@ -207,7 +230,9 @@ bool RunPassProgram(const PassRecording& recording, ParseStacks& stacks, int& st
 
 #if FENNIMARCH_COMPUTED_GOTO
 #define FENNIMARCH_OP_LABEL(name, ...) &&op_##name,
-#define FENNIMARCH_GROUP_LABELS(name) &&group_##name##_0_0, &&group_##name##_0_1, &&group_##name##_1_0, &&group_##name##_1_1,
+#define FENNIMARCH_GROUP_LABELS(name)                                                                           \
+    &&group_##name##_0_0, &&group_##name##_0_1, &&group_##name##_0_2, &&group_##name##_1_0, &&group_##name##_1_1, \
+        &&group_##name##_1_2,
 #define FENNIMARCH_LITERAL_GROUP_LABELS(name) &&literal_##name##_0, &&literal_##name##_1,
     static void* const kCode[] = {FENNIMARCH_GRAMMAR_RULES(FENNIMARCH_OP_LABEL) FENNIMARCH_NUMBER_OPERATORS(FENNIMARCH_GROUP_LABELS)
                                       FENNIMARCH_NUMBER_OPERATORS(FENNIMARCH_LITERAL_GROUP_LABELS)};
@@ -217,12 +242,12 @@ bool RunPassProgram(const PassRecording& recording, ParseStacks& stacks, int& st
     static_assert(sizeof kCode / sizeof kCode[0] == LiteralGroupKind(NumberOperator::NotEqual, true) + 1);
 #define DISPATCH() goto* kCode[op->kind]
 #define OP_CASE(name) op_##name:
-#define GROUP_CASE(name, literal, assigns) group_##name##_##literal##_##assigns:
+#define GROUP_CASE(name, literal, end) group_##name##_##literal##_##end:
 #define LITERAL_GROUP_CASE(name, assigns) literal_##name##_##assigns:
 #else
 #define DISPATCH() goto dispatch
 #define OP_CASE(name) case static_cast<int>(Rule::name):
-#define GROUP_CASE(name, literal, assigns) case GroupKind(NumberOperator::name, literal, assigns):
+#define GROUP_CASE(name, literal, end) case GroupKind(NumberOperator::name, literal, static_cast<GroupEnd>(end)):
 #define LITERAL_GROUP_CASE(name, assigns) case LiteralGroupKind(NumberOperator::name, assigns):
 #endif
 
@@ -255,7 +280,7 @@ bool RunPassProgram(const PassRecording& recording, ParseStacks& stacks, int& st
         const ActionEnd end = actions::action<Rule::name>(site);                            \
         const bool repeats = end == ActionEnd::Repeats;                                     \
         if constexpr (ReplayRole::role == ReplayRole::Expression) {                         \
-            if (end == ActionEnd::EndsRun) return false;                                    \
+            if (end == ActionEnd::EndsRun) [[unlikely]] return false;                                    \
         } else if constexpr (ReplayRole::role == ReplayRole::LoopEnd) {                     \
             /* The recorded loop ends or repeats, or an inner loop repeats. */              \
             if (repeats && i == count && program.restartsInPlace) {                         \
@@ -290,19 +315,19 @@ pass:
 #define RUN_EXPRESSION_AT(room, rule, action, at)                                    \
     do {                                                                            \
         const PassSite<room> site{frame, at};                             \
-        if (actions::action<Rule::rule>(site) == ActionEnd::EndsRun) return false;  \
+        if (actions::action<Rule::rule>(site) == ActionEnd::EndsRun) [[unlikely]] return false;  \
     } while (0)
 #define RUN_EXPRESSION(rule, action, at) RUN_EXPRESSION_AT(false, rule, action, at)
 #define RUN_OPERATOR(room, name, left, right)                                                  \
     do {                                                                                      \
         const GroupSite<room, Known::left, Known::right> site{{frame, op + 2}};     \
-        if (actions::OperatorAction<Rule::name>(site) == ActionEnd::EndsRun) return false;    \
+        if (actions::OperatorAction<Rule::name>(site) == ActionEnd::EndsRun) [[unlikely]] return false;    \
     } while (0)
-#define FENNIMARCH_GROUP_BODY(name, literal, assigns)                                        \
-    GROUP_CASE(name, literal, assigns) {                                                      \
+#define FENNIMARCH_GROUP_BODY(name, literal, end)                                            \
+    GROUP_CASE(name, literal, end) {                                                          \
         if constexpr (literal) {                                                              \
             /* The literal's temporary and the result's: room for both once. */               \
-            if (IsDefinedVariable(op->symbolRef) && RoomForNumbers(2)) {                      \
+            if (IsDefinedVariable(op->symbolRef) && RoomForNumbers(2)) [[likely]] {                   \
                 RUN_EXPRESSION(VariableRead, ReadAction, op);                                 \
                 RUN_EXPRESSION_AT(true, NumberLiteral, NumberAction, op + 1);                 \
                 RUN_OPERATOR(true, name, Name, Literal);                                      \
@@ -312,7 +337,7 @@ pass:
                 RUN_OPERATOR(false, name, Slot, Slot);                                        \
             }                                                                                 \
         } else {                                                                              \
-            if (IsDefinedVariable(op->symbolRef) && IsDefinedVariable(op[1].symbolRef)) {     \
+            if (IsDefinedVariable(op->symbolRef) && IsDefinedVariable(op[1].symbolRef)) [[likely]] {  \
                 RUN_EXPRESSION(VariableRead, ReadAction, op);                                 \
                 RUN_EXPRESSION(VariableRead, ReadAction, op + 1);                             \
                 RUN_OPERATOR(false, name, Name, Name);                                        \
@@ -322,22 +347,33 @@ pass:
                 RUN_OPERATOR(false, name, Slot, Slot);                                        \
             }                                                                                 \
         }                                                                                     \
-        if constexpr (assigns) RUN_EXPRESSION(Assignment, AssignAction, op + 3);              \
-        i += assigns ? 3 : 2;                                                                 \
-        NEXT_OP_IN_RUN();                                                                            \
+        if constexpr (end == kAssigns) RUN_EXPRESSION(Assignment, AssignAction, op + 3);      \
+        if constexpr (end == kTested) {                                                       \
+            /* The group ran in Run: a false condition skips its then-branch. */               \
+            const TestSite site{{frame, op + 3}};                                             \
+            actions::IfConditionAction<Rule::IfCondition>(site);                              \
+            if (exec != Run) {                                                                \
+                i = op[3].skipTo;                                                             \
+                NEXT_OP();                                                                    \
+            }                                                                                 \
+        }                                                                                     \
+        i += end == kEndsAtOperator ? 2 : 3;                                                  \
+        NEXT_OP_IN_RUN();                                                                     \
     }
 #define FENNIMARCH_GROUP_BODIES(name)        \
     FENNIMARCH_GROUP_BODY(name, 0, 0)        \
     FENNIMARCH_GROUP_BODY(name, 0, 1)        \
+    FENNIMARCH_GROUP_BODY(name, 0, 2)        \
     FENNIMARCH_GROUP_BODY(name, 1, 0)        \
-    FENNIMARCH_GROUP_BODY(name, 1, 1)
+    FENNIMARCH_GROUP_BODY(name, 1, 1)        \
+    FENNIMARCH_GROUP_BODY(name, 1, 2)
 #define FENNIMARCH_LITERAL_GROUP_BODY(name, assigns)                                               \
     LITERAL_GROUP_CASE(name, assigns) {                                                            \
         /* The literal's temporary and the result's: room for both once. */                        \
-        if (RoomForNumbers(2)) {                                                                   \
+        if (RoomForNumbers(2)) [[likely]] {                                                                \
             RUN_EXPRESSION_AT(true, NumberLiteral, NumberAction, op);                              \
             const GroupSite<true, Known::Slot, Known::Literal> site{{frame, op + 1}};              \
-            if (actions::OperatorAction<Rule::name>(site) == ActionEnd::EndsRun) return false;     \
+            if (actions::OperatorAction<Rule::name>(site) == ActionEnd::EndsRun) [[unlikely]] return false;     \
         } else {                                                                                   \
             RUN_EXPRESSION(NumberLiteral, NumberAction, op);                                       \
             RUN_EXPRESSION(name, OperatorAction, op + 1);                                          \
