@@ -99,7 +99,7 @@ template <Rule R, class Site>
 // $$ becomes a new Number temporary, made inline when there is room.
 template <class Site>
 [[gnu::always_inline]] inline ActionEnd SetNumberResult(Site& site, float number) {
-    if (site.RoomForNumber()) {
+    if (site.RoomForNumber()) [[likely]] {
         const ValueRef made = PutNumber(number);
         site.Result() = RefSlot(made);
         site.MadeNumber(made, number);
@@ -194,7 +194,7 @@ template <Rule R, class Site>
     if (!site.template Runs<R>()) return ActionEnd::Done;
     const ValueRef variable = site.template Variable<R>();
     StoredNumber value = Operand<R>(site, 3);
-    if (value.type == ValueType::Number && AssignNumberQuickly(variable, value.number)) {
+    if (value.type == ValueType::Number && AssignNumberQuickly(variable, value.number)) [[likely]] {
         site.Result() = RefSlot(variable);
         return ActionEnd::Done;
     }
@@ -215,7 +215,7 @@ template <Rule R, class Site>
 [[gnu::always_inline]] inline ActionEnd ReadAction(Site& site) {  // ID
     if (!site.template Runs<R>()) return ActionEnd::Done;
     const ValueRef variable = site.template Variable<R>();
-    if (IsDefinedVariable(variable)) {
+    if (IsDefinedVariable(variable)) [[likely]] {
         site.Result() = RefSlot(variable);
         return ActionEnd::Done;
     }
@@ -231,7 +231,7 @@ template <Rule R, class Site>
     if (!site.template Runs<R>()) return ActionEnd::Done;
     StoredNumber l = Operand<R>(site, 1);
     StoredNumber r = Operand<R>(site, 3);
-    if (l.type == ValueType::Number && r.type == ValueType::Number) {
+    if (l.type == ValueType::Number && r.type == ValueType::Number) [[likely]] {
         return SetNumberResult(site, NumberOperation(RowOf(R).op, l.number, r.number));
     }
     if (!site.EnterSlowPath()) return ActionEnd::EndsRun;
