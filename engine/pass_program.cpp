@@ -149,7 +149,18 @@ constexpr int kFirstLiteralGroupKind = GroupKind(NumberOperator::NotEqual, true,
 constexpr int LiteralGroupKind(NumberOperator op, bool assigns) {
     return kFirstLiteralGroupKind + (static_cast<int>(op) - 1) * 2 + (assigns ? 1 : 0);
 }
-static_assert(LiteralGroupKind(NumberOperator::NotEqual, true) <= 0xFF);
+
+// The end of a then-branch or an if statement, then the end of an if
+// statement right after it, where a skip the first starts resumes anyway:
+// both actions back to back, one dispatch.
+#define FENNIMARCH_IF_END_PAIRS(X) X(ThenEnd, ThenEndAction) X(IfStatement, IfEndAction)
+
+enum IfEndPairKind : int {
+    kFirstIfEndPairKind = LiteralGroupKind(NumberOperator::NotEqual, true) + 1,
+    kThenEndPair = kFirstIfEndPairKind,
+    kIfStatementPair,
+};
+static_assert(kIfStatementPair <= 0xFF);
 
 namespace {
 
@@ -198,6 +209,10 @@ void SetOpKinds(PassProgram& program) {
             const bool assigns = AssignsResultOf(ops, i + 1);
             ops[i].kind = static_cast<std::uint8_t>(LiteralGroupKind(kRules[ops[i + 1].rule].op, assigns));
             i += assigns ? 2 : 1;
+        } else if (i + 1 < ops.size() && static_cast<Rule>(ops[i + 1].rule) == Rule::IfStatement && ops[i].skipTo == i + 1) {
+            if (static_cast<Rule>(ops[i].rule) == Rule::ThenEnd) ops[i].kind = kThenEndPair;
+            if (static_cast<Rule>(ops[i].rule) == Rule::IfStatement) ops[i].kind = kIfStatementPair;
+            if (ops[i].kind != ops[i].rule) ++i;
         }
     }
 }
@@ -235,20 +250,22 @@ bool RunPassProgram(const PassRecording& recording, ParseStacks& stacks, int& st
         &&group_##name##_1_2,
 #define FENNIMARCH_LITERAL_GROUP_LABELS(name) &&literal_##name##_0, &&literal_##name##_1,
     static void* const kCode[] = {FENNIMARCH_GRAMMAR_RULES(FENNIMARCH_OP_LABEL) FENNIMARCH_NUMBER_OPERATORS(FENNIMARCH_GROUP_LABELS)
-                                      FENNIMARCH_NUMBER_OPERATORS(FENNIMARCH_LITERAL_GROUP_LABELS)};
+                                      FENNIMARCH_NUMBER_OPERATORS(FENNIMARCH_LITERAL_GROUP_LABELS) &&pair_ThenEnd, &&pair_IfStatement};
 #undef FENNIMARCH_LITERAL_GROUP_LABELS
 #undef FENNIMARCH_GROUP_LABELS
 #undef FENNIMARCH_OP_LABEL
-    static_assert(sizeof kCode / sizeof kCode[0] == LiteralGroupKind(NumberOperator::NotEqual, true) + 1);
+    static_assert(sizeof kCode / sizeof kCode[0] == kIfStatementPair + 1);
 #define DISPATCH() goto* kCode[op->kind]
 #define OP_CASE(name) op_##name:
 #define GROUP_CASE(name, literal, end) group_##name##_##literal##_##end:
 #define LITERAL_GROUP_CASE(name, assigns) literal_##name##_##assigns:
+#define IF_END_PAIR_CASE(first) pair_##first:
 #else
 #define DISPATCH() goto dispatch
 #define OP_CASE(name) case static_cast<int>(Rule::name):
 #define GROUP_CASE(name, literal, end) case GroupKind(NumberOperator::name, literal, static_cast<GroupEnd>(end)):
 #define LITERAL_GROUP_CASE(name, assigns) case LiteralGroupKind(NumberOperator::name, assigns):
+#define IF_END_PAIR_CASE(first) case k##first##Pair:
 #endif
 
     // Expression actions do nothing unless the state is Run: a skip goes on
@@ -386,6 +403,20 @@ pass:
     FENNIMARCH_LITERAL_GROUP_BODY(name, 0)    \
     FENNIMARCH_LITERAL_GROUP_BODY(name, 1)
 
+    // The first op's skip would resume at the second: the second runs next
+    // either way. The second, the end of an if, leaves Run never.
+#define FENNIMARCH_IF_END_PAIR_BODY(first, action)                     \
+    IF_END_PAIR_CASE(first) {                                          \
+        {                                                              \
+            const PassSite<false> site{frame, op};                     \
+            actions::action<Rule::first>(site);                        \
+        }                                                              \
+        op = &ops[i++];                                                \
+        const PassSite<false> site{frame, op};                         \
+        actions::IfEndAction<Rule::IfStatement>(site);                 \
+        NEXT_OP();                                                     \
+    }
+
 #if !FENNIMARCH_COMPUTED_GOTO
 dispatch:
     switch (op->kind) {
@@ -393,6 +424,7 @@ dispatch:
     FENNIMARCH_GRAMMAR_RULES(FENNIMARCH_OP_BODY)
     FENNIMARCH_NUMBER_OPERATORS(FENNIMARCH_GROUP_BODIES)
     FENNIMARCH_NUMBER_OPERATORS(FENNIMARCH_LITERAL_GROUP_BODIES)
+    FENNIMARCH_IF_END_PAIRS(FENNIMARCH_IF_END_PAIR_BODY)
 #if !FENNIMARCH_COMPUTED_GOTO
         default: break;
     }
@@ -404,6 +436,8 @@ dispatch:
 #undef RUN_OPERATOR
 #undef RUN_EXPRESSION
 #undef RUN_EXPRESSION_AT
+#undef FENNIMARCH_IF_END_PAIR_BODY
+#undef IF_END_PAIR_CASE
 #undef LITERAL_GROUP_CASE
 #undef GROUP_CASE
 #undef FENNIMARCH_OP_BODY
