@@ -57,6 +57,12 @@ std::vector<GoldenCase> Cases() {
          {"i = 0; x = 0; while (i < 4) { i = i + 1; if (x != 0) print(x); else print(i); if (i == 2) x = \"a\"; if (u > 1) print(9); }"},
          Num("1") + ErrorLine(1, ">", kUndefined) + Num("2") + ErrorLine(1, ">", kUndefined) + Num("3") +
              ErrorLine(1, ">", kUndefined) + Num("4") + ErrorLine(1, ">", kUndefined) + kEnd},
+        // An else-if chain whose passes take each branch: the ends of the
+        // nested ifs follow one another, after a taken and a skipped branch.
+        {"else_if_chain_takes_each_branch_in_turn",
+         {"i = 0; s = 0; while (i < 6) { i = i + 1; if (i == 1) s = s + 1; else if (i == 2) { s = s + 10; continue; }\n"
+          "  else if (i < 5) { if (i == 4) s = s + 100; } else s = s + 1000; print(s); }"},
+         Num("1") + Num("11") + Num("111") + Num("1111") + Num("2111") + kEnd},
         {"text_literal_fresh_on_every_pass", {"i = 2; while (i) { t = \"ab\"; t = t + i; print(t); i = i - 1; }"},
          Str("ab2") + Str("ab1") + kEnd},
         // The line counter counts the loop's text again on every pass.
