@@ -3,6 +3,7 @@
 // compiler has it and by a switch elsewhere. What the program adds is only
 // where each action's operands are and where a skip can jump.
 #include <algorithm>
+#include <type_traits>
 
 #include "automaton.h"
 #include "engine_state.h"
@@ -39,20 +40,37 @@ FreshNumber passFresh;
 // The site of an op: the recorded token value and name, and the scanner
 // made to show what it would at the op before an action's general case.
 // `kRoomKnown`: the op's group has made sure of room for its numbers.
-template <bool kRoomKnown>
+// `kKnownOperand`: the op makes an operand that the operator of its group
+// takes from the op itself (GroupSite), and whose slot the operator's
+// result replaces or leaves above the stack: so its result stays off the
+// stack, and off the fresh register, which keeps a temporary still true.
+template <bool kRoomKnown, bool kKnownOperand = false>
 struct PassSite {
     SemanticValue* frame;  // the pass's base entry
     const PassOp* op;
 
+    // A known operand's result: never read, so never written.
+    struct Unread {
+        void operator=(const SemanticValue&) const {}
+    };
+
     [[gnu::always_inline]] SemanticValue* Top() const { return frame + op->top; }
-    [[gnu::always_inline]] SemanticValue& Result() const { return frame[op->result]; }
+    [[gnu::always_inline]] auto Result() const -> std::conditional_t<kKnownOperand, Unread, SemanticValue&> {
+        if constexpr (kKnownOperand) {
+            return Unread{};
+        } else {
+            return frame[op->result];
+        }
+    }
     template <Rule R>
     [[gnu::always_inline]] StoredNumber Operand(int k) const {
         const ValueRef ref = Top()[SlotOffset(R, k)].ref;
         if (ref == passFresh.ref) return {ValueType::Number, passFresh.number};
         return PeekStored(ref);
     }
-    [[gnu::always_inline]] void MadeNumber(ValueRef ref, float number) const { passFresh = {ref, number}; }
+    [[gnu::always_inline]] void MadeNumber(ValueRef ref, float number) const {
+        if constexpr (!kKnownOperand) passFresh = {ref, number};
+    }
     [[gnu::always_inline]] static bool RoomForNumber() { return kRoomKnown || RoomForNumbers(1); }
 
     template <Rule R>
@@ -104,6 +122,19 @@ struct GroupSite : PassSite<kRoomKnown> {
         if (k == 1 && kLeft != Known::Slot) return KnownOperand(kLeft, this->op[-2]);
         if (k == 3 && kRight != Known::Slot) return KnownOperand(kRight, this->op[-1]);
         return PassSite<kRoomKnown>::template Operand<R>(k);
+    }
+    // The general case reads its operands from their slots, which the ops
+    // that made the known ones left unwritten: a name's entry, and the
+    // literal's temporary, the one made last.
+    [[gnu::always_inline]] void WriteKnownSlot(Known known, const PassOp& before) const {
+        const ValueRef ref =
+            known == Known::Name ? before.symbolRef : static_cast<ValueRef>(Engine.tempCounter) - 1;
+        this->frame[before.result] = RefSlot(ref);
+    }
+    [[gnu::always_inline]] bool EnterSlowPath() const {
+        if constexpr (kLeft != Known::Slot) WriteKnownSlot(kLeft, this->op[-2]);
+        if constexpr (kRight != Known::Slot) WriteKnownSlot(kRight, this->op[-1]);
+        return PassSite<kRoomKnown>::EnterSlowPath();
     }
 };
 
@@ -174,7 +205,7 @@ bool StartsOperatorGroup(const std::vector<PassOp>& ops, std::size_t i) {
     return static_cast<Rule>(name.rule) == Rule::VariableRead &&
            (static_cast<Rule>(operand.rule) == Rule::NumberLiteral || static_cast<Rule>(operand.rule) == Rule::VariableRead) &&
            kRules[joined.rule].op != NumberOperator::None && SlotOf(joined, 1) == name.result &&
-           SlotOf(joined, 3) == operand.result;
+           SlotOf(joined, 3) == operand.result && joined.result == name.result;
 }
 
 // Whether the op after `joined` assigns its result.
@@ -335,6 +366,12 @@ pass:
         if (actions::action<Rule::rule>(site) == ActionEnd::EndsRun) [[unlikely]] return false;  \
     } while (0)
 #define RUN_EXPRESSION(rule, action, at) RUN_EXPRESSION_AT(false, rule, action, at)
+    // An op whose operand the operator after it knows (GroupSite).
+#define RUN_KNOWN_OPERAND(room, rule, action, at)                                     \
+    do {                                                                             \
+        const PassSite<room, true> site{frame, at};                                  \
+        if (actions::action<Rule::rule>(site) == ActionEnd::EndsRun) [[unlikely]] return false;   \
+    } while (0)
 #define RUN_OPERATOR(room, name, left, right)                                                  \
     do {                                                                                      \
         const GroupSite<room, Known::left, Known::right> site{{frame, op + 2}};     \
@@ -345,8 +382,8 @@ pass:
         if constexpr (literal) {                                                              \
             /* The literal's temporary and the result's: room for both once. */               \
             if (IsDefinedVariable(op->symbolRef) && RoomForNumbers(2)) [[likely]] {                   \
-                RUN_EXPRESSION(VariableRead, ReadAction, op);                                 \
-                RUN_EXPRESSION_AT(true, NumberLiteral, NumberAction, op + 1);                 \
+                RUN_KNOWN_OPERAND(false, VariableRead, ReadAction, op);                       \
+                RUN_KNOWN_OPERAND(true, NumberLiteral, NumberAction, op + 1);                 \
                 RUN_OPERATOR(true, name, Name, Literal);                                      \
             } else {                                                                          \
                 RUN_EXPRESSION(VariableRead, ReadAction, op);                                 \
@@ -355,8 +392,8 @@ pass:
             }                                                                                 \
         } else {                                                                              \
             if (IsDefinedVariable(op->symbolRef) && IsDefinedVariable(op[1].symbolRef)) [[likely]] {  \
-                RUN_EXPRESSION(VariableRead, ReadAction, op);                                 \
-                RUN_EXPRESSION(VariableRead, ReadAction, op + 1);                             \
+                RUN_KNOWN_OPERAND(false, VariableRead, ReadAction, op);                       \
+                RUN_KNOWN_OPERAND(false, VariableRead, ReadAction, op + 1);                   \
                 RUN_OPERATOR(false, name, Name, Name);                                        \
             } else {                                                                          \
                 RUN_EXPRESSION(VariableRead, ReadAction, op);                                 \
@@ -388,7 +425,7 @@ pass:
     LITERAL_GROUP_CASE(name, assigns) {                                                            \
         /* The literal's temporary and the result's: room for both once. */                        \
         if (RoomForNumbers(2)) [[likely]] {                                                                \
-            RUN_EXPRESSION_AT(true, NumberLiteral, NumberAction, op);                              \
+            RUN_KNOWN_OPERAND(true, NumberLiteral, NumberAction, op);                              \
             const GroupSite<true, Known::Slot, Known::Literal> site{{frame, op + 1}};              \
             if (actions::OperatorAction<Rule::name>(site) == ActionEnd::EndsRun) [[unlikely]] return false;     \
         } else {                                                                                   \
@@ -434,6 +471,7 @@ dispatch:
 #undef FENNIMARCH_GROUP_BODIES
 #undef FENNIMARCH_GROUP_BODY
 #undef RUN_OPERATOR
+#undef RUN_KNOWN_OPERAND
 #undef RUN_EXPRESSION
 #undef RUN_EXPRESSION_AT
 #undef FENNIMARCH_IF_END_PAIR_BODY
