@@ -193,6 +193,15 @@ enum IfEndPairKind : int {
 };
 static_assert(kIfStatementPair <= 0xFF);
 
+// A name, then the operator it is the right operand of, and perhaps the
+// assignment of the result: the literal group's kinds with a name.
+constexpr int kFirstNameGroupKind = kIfStatementPair + 1;
+
+constexpr int NameGroupKind(NumberOperator op, bool assigns) {
+    return kFirstNameGroupKind + (static_cast<int>(op) - 1) * 2 + (assigns ? 1 : 0);
+}
+static_assert(NameGroupKind(NumberOperator::NotEqual, true) <= 0xFF);
+
 namespace {
 
 int SlotOf(const PassOp& op, int k) { return op.top + SlotOffset(static_cast<Rule>(op.rule), k); }
@@ -220,8 +229,9 @@ bool TestsResultOf(const std::vector<PassOp>& ops, std::size_t joined) {
            SlotOf(ops[joined + 1], 3) == ops[joined].result;
 }
 
-bool StartsLiteralGroup(const std::vector<PassOp>& ops, std::size_t i) {
-    return i + 1 < ops.size() && static_cast<Rule>(ops[i].rule) == Rule::NumberLiteral &&
+// A literal or a name (`rule`), then the operator it is the right operand of.
+bool StartsRightOperandGroup(const std::vector<PassOp>& ops, std::size_t i, Rule rule) {
+    return i + 1 < ops.size() && static_cast<Rule>(ops[i].rule) == rule &&
            kRules[ops[i + 1].rule].op != NumberOperator::None && SlotOf(ops[i + 1], 3) == ops[i].result;
 }
 
@@ -236,9 +246,13 @@ void SetOpKinds(PassProgram& program) {
             ops[i].kind = static_cast<std::uint8_t>(
                 GroupKind(kRules[ops[i + 2].rule].op, static_cast<Rule>(ops[i + 1].rule) == Rule::NumberLiteral, end));
             i += end == kEndsAtOperator ? 2 : 3;
-        } else if (StartsLiteralGroup(ops, i)) {
+        } else if (StartsRightOperandGroup(ops, i, Rule::NumberLiteral)) {
             const bool assigns = AssignsResultOf(ops, i + 1);
             ops[i].kind = static_cast<std::uint8_t>(LiteralGroupKind(kRules[ops[i + 1].rule].op, assigns));
+            i += assigns ? 2 : 1;
+        } else if (StartsRightOperandGroup(ops, i, Rule::VariableRead)) {
+            const bool assigns = AssignsResultOf(ops, i + 1);
+            ops[i].kind = static_cast<std::uint8_t>(NameGroupKind(kRules[ops[i + 1].rule].op, assigns));
             i += assigns ? 2 : 1;
         } else if (i + 1 < ops.size() && static_cast<Rule>(ops[i + 1].rule) == Rule::IfStatement && ops[i].skipTo == i + 1) {
             if (static_cast<Rule>(ops[i].rule) == Rule::ThenEnd) ops[i].kind = kThenEndPair;
@@ -280,23 +294,28 @@ bool RunPassProgram(const PassRecording& recording, ParseStacks& stacks, int& st
     &&group_##name##_0_0, &&group_##name##_0_1, &&group_##name##_0_2, &&group_##name##_1_0, &&group_##name##_1_1, \
         &&group_##name##_1_2,
 #define FENNIMARCH_LITERAL_GROUP_LABELS(name) &&literal_##name##_0, &&literal_##name##_1,
+#define FENNIMARCH_NAME_GROUP_LABELS(name) &&name_##name##_0, &&name_##name##_1,
     static void* const kCode[] = {FENNIMARCH_GRAMMAR_RULES(FENNIMARCH_OP_LABEL) FENNIMARCH_NUMBER_OPERATORS(FENNIMARCH_GROUP_LABELS)
-                                      FENNIMARCH_NUMBER_OPERATORS(FENNIMARCH_LITERAL_GROUP_LABELS) &&pair_ThenEnd, &&pair_IfStatement};
+                                      FENNIMARCH_NUMBER_OPERATORS(FENNIMARCH_LITERAL_GROUP_LABELS) &&pair_ThenEnd, &&pair_IfStatement,
+                                          FENNIMARCH_NUMBER_OPERATORS(FENNIMARCH_NAME_GROUP_LABELS)};
+#undef FENNIMARCH_NAME_GROUP_LABELS
 #undef FENNIMARCH_LITERAL_GROUP_LABELS
 #undef FENNIMARCH_GROUP_LABELS
 #undef FENNIMARCH_OP_LABEL
-    static_assert(sizeof kCode / sizeof kCode[0] == kIfStatementPair + 1);
+    static_assert(sizeof kCode / sizeof kCode[0] == NameGroupKind(NumberOperator::NotEqual, true) + 1);
 #define DISPATCH() goto* kCode[op->kind]
 #define OP_CASE(name) op_##name:
 #define GROUP_CASE(name, literal, end) group_##name##_##literal##_##end:
 #define LITERAL_GROUP_CASE(name, assigns) literal_##name##_##assigns:
 #define IF_END_PAIR_CASE(first) pair_##first:
+#define NAME_GROUP_CASE(name, assigns) name_##name##_##assigns:
 #else
 #define DISPATCH() goto dispatch
 #define OP_CASE(name) case static_cast<int>(Rule::name):
 #define GROUP_CASE(name, literal, end) case GroupKind(NumberOperator::name, literal, static_cast<GroupEnd>(end)):
 #define LITERAL_GROUP_CASE(name, assigns) case LiteralGroupKind(NumberOperator::name, assigns):
 #define IF_END_PAIR_CASE(first) case k##first##Pair:
+#define NAME_GROUP_CASE(name, assigns) case NameGroupKind(NumberOperator::name, assigns):
 #endif
 
     // Expression actions do nothing unless the state is Run: a skip goes on
@@ -439,6 +458,23 @@ pass:
 #define FENNIMARCH_LITERAL_GROUP_BODIES(name) \
     FENNIMARCH_LITERAL_GROUP_BODY(name, 0)    \
     FENNIMARCH_LITERAL_GROUP_BODY(name, 1)
+#define FENNIMARCH_NAME_GROUP_BODY(name, assigns)                                                  \
+    NAME_GROUP_CASE(name, assigns) {                                                               \
+        if (IsDefinedVariable(op->symbolRef)) [[likely]] {                                         \
+            RUN_KNOWN_OPERAND(false, VariableRead, ReadAction, op);                                \
+            const GroupSite<false, Known::Slot, Known::Name> site{{frame, op + 1}};                \
+            if (actions::OperatorAction<Rule::name>(site) == ActionEnd::EndsRun) [[unlikely]] return false; \
+        } else {                                                                                   \
+            RUN_EXPRESSION(VariableRead, ReadAction, op);                                          \
+            RUN_EXPRESSION(name, OperatorAction, op + 1);                                          \
+        }                                                                                          \
+        if constexpr (assigns) RUN_EXPRESSION(Assignment, AssignAction, op + 2);                   \
+        i += assigns ? 2 : 1;                                                                      \
+        NEXT_OP_IN_RUN();                                                                          \
+    }
+#define FENNIMARCH_NAME_GROUP_BODIES(name) \
+    FENNIMARCH_NAME_GROUP_BODY(name, 0)    \
+    FENNIMARCH_NAME_GROUP_BODY(name, 1)
 
     // The first op's skip would resume at the second: the second runs next
     // either way. The second, the end of an if, leaves Run never.
@@ -462,10 +498,13 @@ dispatch:
     FENNIMARCH_NUMBER_OPERATORS(FENNIMARCH_GROUP_BODIES)
     FENNIMARCH_NUMBER_OPERATORS(FENNIMARCH_LITERAL_GROUP_BODIES)
     FENNIMARCH_IF_END_PAIRS(FENNIMARCH_IF_END_PAIR_BODY)
+    FENNIMARCH_NUMBER_OPERATORS(FENNIMARCH_NAME_GROUP_BODIES)
 #if !FENNIMARCH_COMPUTED_GOTO
         default: break;
     }
 #endif
+#undef FENNIMARCH_NAME_GROUP_BODIES
+#undef FENNIMARCH_NAME_GROUP_BODY
 #undef FENNIMARCH_LITERAL_GROUP_BODIES
 #undef FENNIMARCH_LITERAL_GROUP_BODY
 #undef FENNIMARCH_GROUP_BODIES
@@ -476,6 +515,7 @@ dispatch:
 #undef RUN_EXPRESSION_AT
 #undef FENNIMARCH_IF_END_PAIR_BODY
 #undef IF_END_PAIR_CASE
+#undef NAME_GROUP_CASE
 #undef LITERAL_GROUP_CASE
 #undef GROUP_CASE
 #undef FENNIMARCH_OP_BODY
