@@ -1,0 +1,196 @@
+// The bodies of the pass program's ops, one per rule and one per group
+// kind, written once as macros that RunPassProgram expands as the labels
+// of its computed-goto table or the cases of its switch. They run inside
+// RunPassProgram and use its locals: frame, exec, ops, op, i, count,
+// program, lineBase and repeated, and its labels pass and leave. Included by
+// pass_program.cpp alone.
+#pragma once
+
+#if FENNIMARCH_COMPUTED_GOTO
+#define FENNIMARCH_OP_LABEL(name, ...) &&op_##name,
+#define FENNIMARCH_GROUP_LABELS(name)                                                                           \
+    &&group_##name##_0_0, &&group_##name##_0_1, &&group_##name##_0_2, &&group_##name##_1_0, &&group_##name##_1_1, \
+        &&group_##name##_1_2,
+#define FENNIMARCH_LITERAL_GROUP_LABELS(name) &&literal_##name##_0, &&literal_##name##_1,
+#define FENNIMARCH_NAME_GROUP_LABELS(name) &&name_##name##_0, &&name_##name##_1,
+// The op kinds' code addresses, in the order of PassOp::kind.
+#define FENNIMARCH_PASS_OP_LABELS                                                             \
+    FENNIMARCH_GRAMMAR_RULES(FENNIMARCH_OP_LABEL) FENNIMARCH_NUMBER_OPERATORS(FENNIMARCH_GROUP_LABELS) \
+    FENNIMARCH_NUMBER_OPERATORS(FENNIMARCH_LITERAL_GROUP_LABELS) &&pair_ThenEnd, &&pair_IfStatement,   \
+    FENNIMARCH_NUMBER_OPERATORS(FENNIMARCH_NAME_GROUP_LABELS)
+#define DISPATCH() goto* kCode[op->kind]
+#define OP_CASE(name) op_##name:
+#define GROUP_CASE(name, literal, end) group_##name##_##literal##_##end:
+#define LITERAL_GROUP_CASE(name, assigns) literal_##name##_##assigns:
+#define IF_END_PAIR_CASE(first) pair_##first:
+#define NAME_GROUP_CASE(name, assigns) name_##name##_##assigns:
+#else
+#define DISPATCH() goto dispatch
+#define OP_CASE(name) case static_cast<int>(Rule::name):
+#define GROUP_CASE(name, literal, end) case GroupKind(NumberOperator::name, literal, static_cast<GroupEnd>(end)):
+#define LITERAL_GROUP_CASE(name, assigns) case LiteralGroupKind(NumberOperator::name, assigns):
+#define IF_END_PAIR_CASE(first) case k##first##Pair:
+#define NAME_GROUP_CASE(name, assigns) case NameGroupKind(NumberOperator::name, assigns):
+#endif
+
+// Expression actions do nothing unless the state is Run: a skip goes on
+// at the next control op, which always exists (a pass ends with one).
+#define NEXT_OP()                          \
+    do {                                   \
+        op = &ops[i++];                    \
+        if (!op->control && exec != Run) { \
+            i = op->nextControl;           \
+            op = &ops[i++];                \
+        }                                  \
+        DISPATCH();                        \
+    } while (0)
+// Only control actions change the execution state: after an expression
+// op, which ran in Run, the state is Run still, and the next op runs.
+#define NEXT_OP_IN_RUN()  \
+    do {                  \
+        op = &ops[i++];   \
+        DISPATCH();       \
+    } while (0)
+
+// One op: its rule's action at its slots. An action's general case may
+// end the run; a control action that leaves Run jumps to the end of what
+// it skips; the end of a loop may leave the program.
+#define FENNIMARCH_OP_BODY(name, length, first, action, role, ...)                           \
+    OP_CASE(name) {                                                                         \
+        const PassSite<false> site{frame, op};             \
+        const bool wasRun = exec == Run;                                                    \
+        const ActionEnd end = actions::action<Rule::name>(site);                            \
+        const bool repeats = end == ActionEnd::Repeats;                                     \
+        if constexpr (ReplayRole::role == ReplayRole::Expression) {                         \
+            if (end == ActionEnd::EndsRun) [[unlikely]] return false;                                    \
+        } else if constexpr (ReplayRole::role == ReplayRole::LoopEnd) {                     \
+            /* The recorded loop ends or repeats, or an inner loop repeats. */              \
+            if (repeats && i == count && program.restartsInPlace) {                         \
+                lineBase += program.passLines;                                              \
+                goto pass;                                                                  \
+            }                                                                               \
+            if (repeats || i == count) {                                                    \
+                repeated = repeats;                                                         \
+                goto leave;                                                                 \
+            }                                                                               \
+        } else if constexpr (ReplayRole::role != ReplayRole::Expression) {                  \
+            if (wasRun && exec != Run) i = op->skipTo;                                      \
+        }                                                                                   \
+        (void)repeats;                                                                      \
+        (void)wasRun;                                                                       \
+        if constexpr (ReplayRole::role == ReplayRole::Expression) NEXT_OP_IN_RUN();         \
+        NEXT_OP();                                                                          \
+    }
+
+
+// One expression op of a group, by its rule.
+#define RUN_EXPRESSION_AT(room, rule, action, at)                                    \
+    do {                                                                            \
+        const PassSite<room> site{frame, at};                             \
+        if (actions::action<Rule::rule>(site) == ActionEnd::EndsRun) [[unlikely]] return false;  \
+    } while (0)
+#define RUN_EXPRESSION(rule, action, at) RUN_EXPRESSION_AT(false, rule, action, at)
+// An op whose operand the operator after it knows (GroupSite).
+#define RUN_KNOWN_OPERAND(room, rule, action, at)                                     \
+    do {                                                                             \
+        const PassSite<room, true> site{frame, at};                                  \
+        if (actions::action<Rule::rule>(site) == ActionEnd::EndsRun) [[unlikely]] return false;   \
+    } while (0)
+#define RUN_OPERATOR(room, name, left, right)                                                  \
+    do {                                                                                      \
+        const GroupSite<room, Known::left, Known::right> site{{frame, op + 2}};     \
+        if (actions::OperatorAction<Rule::name>(site) == ActionEnd::EndsRun) [[unlikely]] return false;    \
+    } while (0)
+#define FENNIMARCH_GROUP_BODY(name, literal, end)                                            \
+    GROUP_CASE(name, literal, end) {                                                          \
+        if constexpr (literal) {                                                              \
+            /* The literal's temporary and the result's: room for both once. */               \
+            if (IsDefinedVariable(op->symbolRef) && RoomForNumbers(2)) [[likely]] {                   \
+                RUN_KNOWN_OPERAND(false, VariableRead, ReadAction, op);                       \
+                RUN_KNOWN_OPERAND(true, NumberLiteral, NumberAction, op + 1);                 \
+                RUN_OPERATOR(true, name, Name, Literal);                                      \
+            } else {                                                                          \
+                RUN_EXPRESSION(VariableRead, ReadAction, op);                                 \
+                RUN_EXPRESSION(NumberLiteral, NumberAction, op + 1);                          \
+                RUN_OPERATOR(false, name, Slot, Slot);                                        \
+            }                                                                                 \
+        } else {                                                                              \
+            if (IsDefinedVariable(op->symbolRef) && IsDefinedVariable(op[1].symbolRef)) [[likely]] {  \
+                RUN_KNOWN_OPERAND(false, VariableRead, ReadAction, op);                       \
+                RUN_KNOWN_OPERAND(false, VariableRead, ReadAction, op + 1);                   \
+                RUN_OPERATOR(false, name, Name, Name);                                        \
+            } else {                                                                          \
+                RUN_EXPRESSION(VariableRead, ReadAction, op);                                 \
+                RUN_EXPRESSION(VariableRead, ReadAction, op + 1);                             \
+                RUN_OPERATOR(false, name, Slot, Slot);                                        \
+            }                                                                                 \
+        }                                                                                     \
+        if constexpr (end == kAssigns) RUN_EXPRESSION(Assignment, AssignAction, op + 3);      \
+        if constexpr (end == kTested) {                                                       \
+            /* The group ran in Run: a false condition skips its then-branch. */               \
+            const TestSite site{{frame, op + 3}};                                             \
+            actions::IfConditionAction<Rule::IfCondition>(site);                              \
+            if (exec != Run) {                                                                \
+                i = op[3].skipTo;                                                             \
+                NEXT_OP();                                                                    \
+            }                                                                                 \
+        }                                                                                     \
+        i += end == kEndsAtOperator ? 2 : 3;                                                  \
+        NEXT_OP_IN_RUN();                                                                     \
+    }
+#define FENNIMARCH_GROUP_BODIES(name)        \
+    FENNIMARCH_GROUP_BODY(name, 0, 0)        \
+    FENNIMARCH_GROUP_BODY(name, 0, 1)        \
+    FENNIMARCH_GROUP_BODY(name, 0, 2)        \
+    FENNIMARCH_GROUP_BODY(name, 1, 0)        \
+    FENNIMARCH_GROUP_BODY(name, 1, 1)        \
+    FENNIMARCH_GROUP_BODY(name, 1, 2)
+#define FENNIMARCH_LITERAL_GROUP_BODY(name, assigns)                                               \
+    LITERAL_GROUP_CASE(name, assigns) {                                                            \
+        /* The literal's temporary and the result's: room for both once. */                        \
+        if (RoomForNumbers(2)) [[likely]] {                                                                \
+            RUN_KNOWN_OPERAND(true, NumberLiteral, NumberAction, op);                              \
+            const GroupSite<true, Known::Slot, Known::Literal> site{{frame, op + 1}};              \
+            if (actions::OperatorAction<Rule::name>(site) == ActionEnd::EndsRun) [[unlikely]] return false;     \
+        } else {                                                                                   \
+            RUN_EXPRESSION(NumberLiteral, NumberAction, op);                                       \
+            RUN_EXPRESSION(name, OperatorAction, op + 1);                                          \
+        }                                                                                          \
+        if constexpr (assigns) RUN_EXPRESSION(Assignment, AssignAction, op + 2);                   \
+        i += assigns ? 2 : 1;                                                                      \
+        NEXT_OP_IN_RUN();                                                                          \
+    }
+#define FENNIMARCH_LITERAL_GROUP_BODIES(name) \
+    FENNIMARCH_LITERAL_GROUP_BODY(name, 0)    \
+    FENNIMARCH_LITERAL_GROUP_BODY(name, 1)
+#define FENNIMARCH_NAME_GROUP_BODY(name, assigns)                                                  \
+    NAME_GROUP_CASE(name, assigns) {                                                               \
+        if (IsDefinedVariable(op->symbolRef)) [[likely]] {                                         \
+            RUN_KNOWN_OPERAND(false, VariableRead, ReadAction, op);                                \
+            const GroupSite<false, Known::Slot, Known::Name> site{{frame, op + 1}};                \
+            if (actions::OperatorAction<Rule::name>(site) == ActionEnd::EndsRun) [[unlikely]] return false; \
+        } else {                                                                                   \
+            RUN_EXPRESSION(VariableRead, ReadAction, op);                                          \
+            RUN_EXPRESSION(name, OperatorAction, op + 1);                                          \
+        }                                                                                          \
+        if constexpr (assigns) RUN_EXPRESSION(Assignment, AssignAction, op + 2);                   \
+        i += assigns ? 2 : 1;                                                                      \
+        NEXT_OP_IN_RUN();                                                                          \
+    }
+#define FENNIMARCH_NAME_GROUP_BODIES(name) \
+    FENNIMARCH_NAME_GROUP_BODY(name, 0)    \
+    FENNIMARCH_NAME_GROUP_BODY(name, 1)
+
+// The first op's skip would resume at the second: the second runs next
+// either way. The second, the end of an if, leaves Run never.
+#define FENNIMARCH_IF_END_PAIR_BODY(first, action)                     \
+    IF_END_PAIR_CASE(first) {                                          \
+        {                                                              \
+            const PassSite<false> site{frame, op};                     \
+            actions::action<Rule::first>(site);                        \
+        }                                                              \
+        op = &ops[i++];                                                \
+        const PassSite<false> site{frame, op};                         \
+        actions::IfEndAction<Rule::IfStatement>(site);                 \
+        NEXT_OP();                                                     \
+    }
