@@ -96,47 +96,46 @@
         const PassSite<room, true> site{frame, at};                                  \
         if (actions::action<Rule::rule>(site) == ActionEnd::EndsRun) [[unlikely]] return false;   \
     } while (0)
-#define RUN_OPERATOR(room, name, left, right)                                                  \
-    do {                                                                                      \
-        const GroupSite<room, Known::left, Known::right> site{{frame, op + 2}};     \
+#define RUN_OPERATOR(room, name, left, right, at)                                           \
+    do {                                                                                   \
+        const GroupSite<room, Known::left, Known::right> site{{frame, at}};                 \
         if (actions::OperatorAction<Rule::name>(site) == ActionEnd::EndsRun) [[unlikely]] return false;    \
     } while (0)
-#define FENNIMARCH_GROUP_BODY(name, literal, end)                                            \
-    GROUP_CASE(name, literal, end) {                                                          \
-        if constexpr (literal) {                                                              \
-            /* The literal's temporary and the result's: room for both once. */               \
-            if (IsDefinedVariable(op->symbolRef) && RoomForNumbers(2)) [[likely]] {                   \
-                RUN_KNOWN_OPERAND(false, VariableRead, ReadAction, op);                       \
-                RUN_KNOWN_OPERAND(true, NumberLiteral, NumberAction, op + 1);                 \
-                RUN_OPERATOR(true, name, Name, Literal);                                      \
-            } else {                                                                          \
-                RUN_EXPRESSION(VariableRead, ReadAction, op);                                 \
-                RUN_EXPRESSION(NumberLiteral, NumberAction, op + 1);                          \
-                RUN_OPERATOR(false, name, Slot, Slot);                                        \
-            }                                                                                 \
-        } else {                                                                              \
-            if (IsDefinedVariable(op->symbolRef) && IsDefinedVariable(op[1].symbolRef)) [[likely]] {  \
-                RUN_KNOWN_OPERAND(false, VariableRead, ReadAction, op);                       \
-                RUN_KNOWN_OPERAND(false, VariableRead, ReadAction, op + 1);                   \
-                RUN_OPERATOR(false, name, Name, Name);                                        \
-            } else {                                                                          \
-                RUN_EXPRESSION(VariableRead, ReadAction, op);                                 \
-                RUN_EXPRESSION(VariableRead, ReadAction, op + 1);                             \
-                RUN_OPERATOR(false, name, Slot, Slot);                                        \
-            }                                                                                 \
-        }                                                                                     \
-        if constexpr (end == kAssigns) RUN_EXPRESSION(Assignment, AssignAction, op + 3);      \
-        if constexpr (end == kTested) {                                                       \
-            /* The group ran in Run: a false condition skips its then-branch. */               \
-            const TestSite site{{frame, op + 3}};                                             \
-            actions::IfConditionAction<Rule::IfCondition>(site);                              \
-            if (exec != Run) {                                                                \
-                i = op[3].skipTo;                                                             \
-                NEXT_OP();                                                                    \
-            }                                                                                 \
-        }                                                                                     \
-        i += end == kEndsAtOperator ? 2 : 3;                                                  \
-        NEXT_OP_IN_RUN();                                                                     \
+// A name and a second operand, then their operator. The fast path needs
+// both operands known: a name is when defined; a literal always is, given
+// room for its temporary and the result's.
+#define RUN_BINARY_OPERANDS(fast, room, secondRule, secondAction, secondKnown, name) \
+    do {                                                                            \
+        if (fast) [[likely]] {                                                      \
+            RUN_KNOWN_OPERAND(false, VariableRead, ReadAction, op);                 \
+            RUN_KNOWN_OPERAND(room, secondRule, secondAction, op + 1);              \
+            RUN_OPERATOR(room, name, Name, secondKnown, op + 2);                    \
+        } else {                                                                    \
+            RUN_EXPRESSION(VariableRead, ReadAction, op);                           \
+            RUN_EXPRESSION(secondRule, secondAction, op + 1);                       \
+            RUN_OPERATOR(false, name, Slot, Slot, op + 2);                          \
+        }                                                                           \
+    } while (0)
+#define FENNIMARCH_GROUP_BODY(name, literal, end)                                                          \
+    GROUP_CASE(name, literal, end) {                                                                        \
+        if constexpr (literal)                                                                              \
+            RUN_BINARY_OPERANDS(IsDefinedVariable(op->symbolRef) && RoomForNumbers(2), true, NumberLiteral, \
+                                NumberAction, Literal, name);                                               \
+        else                                                                                                \
+            RUN_BINARY_OPERANDS(IsDefinedVariable(op->symbolRef) && IsDefinedVariable(op[1].symbolRef), false, \
+                                VariableRead, ReadAction, Name, name);                                      \
+        if constexpr (end == kAssigns) RUN_EXPRESSION(Assignment, AssignAction, op + 3);                    \
+        if constexpr (end == kTested) {                                                                     \
+            /* The group ran in Run: a false condition skips its then-branch. */                            \
+            const TestSite site{{frame, op + 3}};                                                           \
+            actions::IfConditionAction<Rule::IfCondition>(site);                                            \
+            if (exec != Run) {                                                                              \
+                i = op[3].skipTo;                                                                           \
+                NEXT_OP();                                                                                  \
+            }                                                                                               \
+        }                                                                                                   \
+        i += end == kEndsAtOperator ? 2 : 3;                                                                \
+        NEXT_OP_IN_RUN();                                                                                   \
     }
 #define FENNIMARCH_GROUP_BODIES(name)        \
     FENNIMARCH_GROUP_BODY(name, 0, 0)        \
@@ -145,38 +144,32 @@
     FENNIMARCH_GROUP_BODY(name, 1, 0)        \
     FENNIMARCH_GROUP_BODY(name, 1, 1)        \
     FENNIMARCH_GROUP_BODY(name, 1, 2)
-#define FENNIMARCH_LITERAL_GROUP_BODY(name, assigns)                                               \
-    LITERAL_GROUP_CASE(name, assigns) {                                                            \
-        /* The literal's temporary and the result's: room for both once. */                        \
-        if (RoomForNumbers(2)) [[likely]] {                                                                \
-            RUN_KNOWN_OPERAND(true, NumberLiteral, NumberAction, op);                              \
-            const GroupSite<true, Known::Slot, Known::Literal> site{{frame, op + 1}};              \
-            if (actions::OperatorAction<Rule::name>(site) == ActionEnd::EndsRun) [[unlikely]] return false;     \
-        } else {                                                                                   \
-            RUN_EXPRESSION(NumberLiteral, NumberAction, op);                                       \
-            RUN_EXPRESSION(name, OperatorAction, op + 1);                                          \
-        }                                                                                          \
-        if constexpr (assigns) RUN_EXPRESSION(Assignment, AssignAction, op + 2);                   \
-        i += assigns ? 2 : 1;                                                                      \
-        NEXT_OP_IN_RUN();                                                                          \
+// One operand, a literal or a name, then the operator it is the right
+// operand of, and perhaps the assignment of the result. The fast path needs
+// the operand known: a literal always is, given room for its temporary and
+// the result's; a name is when defined.
+#define FENNIMARCH_OPERAND_GROUP_BODY(CASE, name, assigns, fast, room, operandRule, operandAction, operandKnown) \
+    CASE(name, assigns) {                                                                                    \
+        if (fast) [[likely]] {                                                                               \
+            RUN_KNOWN_OPERAND(room, operandRule, operandAction, op);                                         \
+            RUN_OPERATOR(room, name, Slot, operandKnown, op + 1);                                            \
+        } else {                                                                                             \
+            RUN_EXPRESSION(operandRule, operandAction, op);                                                  \
+            RUN_EXPRESSION(name, OperatorAction, op + 1);                                                    \
+        }                                                                                                    \
+        if constexpr (assigns) RUN_EXPRESSION(Assignment, AssignAction, op + 2);                             \
+        i += assigns ? 2 : 1;                                                                                \
+        NEXT_OP_IN_RUN();                                                                                    \
     }
+#define FENNIMARCH_LITERAL_GROUP_BODY(name, assigns)                                                         \
+    FENNIMARCH_OPERAND_GROUP_BODY(LITERAL_GROUP_CASE, name, assigns, RoomForNumbers(2), true, NumberLiteral, \
+                                  NumberAction, Literal)
+#define FENNIMARCH_NAME_GROUP_BODY(name, assigns)                                                     \
+    FENNIMARCH_OPERAND_GROUP_BODY(NAME_GROUP_CASE, name, assigns, IsDefinedVariable(op->symbolRef), false, \
+                                  VariableRead, ReadAction, Name)
 #define FENNIMARCH_LITERAL_GROUP_BODIES(name) \
     FENNIMARCH_LITERAL_GROUP_BODY(name, 0)    \
     FENNIMARCH_LITERAL_GROUP_BODY(name, 1)
-#define FENNIMARCH_NAME_GROUP_BODY(name, assigns)                                                  \
-    NAME_GROUP_CASE(name, assigns) {                                                               \
-        if (IsDefinedVariable(op->symbolRef)) [[likely]] {                                         \
-            RUN_KNOWN_OPERAND(false, VariableRead, ReadAction, op);                                \
-            const GroupSite<false, Known::Slot, Known::Name> site{{frame, op + 1}};                \
-            if (actions::OperatorAction<Rule::name>(site) == ActionEnd::EndsRun) [[unlikely]] return false; \
-        } else {                                                                                   \
-            RUN_EXPRESSION(VariableRead, ReadAction, op);                                          \
-            RUN_EXPRESSION(name, OperatorAction, op + 1);                                          \
-        }                                                                                          \
-        if constexpr (assigns) RUN_EXPRESSION(Assignment, AssignAction, op + 2);                   \
-        i += assigns ? 2 : 1;                                                                      \
-        NEXT_OP_IN_RUN();                                                                          \
-    }
 #define FENNIMARCH_NAME_GROUP_BODIES(name) \
     FENNIMARCH_NAME_GROUP_BODY(name, 0)    \
     FENNIMARCH_NAME_GROUP_BODY(name, 1)
