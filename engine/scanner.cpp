@@ -1,6 +1,8 @@
 #include "scanner.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -76,10 +78,16 @@ void ScanText(std::string_view text) {
     s.tokenLength = 0;
     // Cached tokens and literals belong to the previous text.
     s.literals.clear();
-    if (!s.cache.entries) {
-        s.cache.entries = std::make_unique<TokenCache::Entry[]>(TokenCache::kSize);
+    // Positions run from 0 to the second end mark.
+    const auto size = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(std::bit_ceil(std::uint64_t{length} + 2), TokenCache::kMaxSize));
+    if (!s.cache.entries || s.cache.mask != size - 1) {
+        s.cache.entries.reset();
+        s.cache.mask = 0;
+        s.cache.entries = std::make_unique<TokenCache::Entry[]>(size);
+        s.cache.mask = size - 1;
     } else {
-        for (std::uint32_t i = 0; i < TokenCache::kSize; ++i) s.cache.entries[i].positionPlusOne = 0;
+        for (std::uint32_t i = 0; i < size; ++i) s.cache.entries[i].positionPlusOne = 0;
     }
 }
 
@@ -90,7 +98,7 @@ Lexeme ScanAt(std::uint32_t position) {
 
 const Lexeme& ReadLexeme() {
     ScannerState& s = Engine.scanner;
-    TokenCache::Entry& cached = s.cache.entries[s.position & (TokenCache::kSize - 1)];
+    TokenCache::Entry& cached = s.cache.entries[s.position & s.cache.mask];
     if (cached.positionPlusOne != s.position + 1) {
         cached.lexeme = ScanAt(s.position);
         cached.positionPlusOne = s.position + 1;

@@ -26,14 +26,17 @@ struct Lexeme {
 
 // Tokens already found, by text position, so that the text of a loop is
 // not cut into tokens again on every pass. Direct-mapped: a position that
-// collides is simply scanned again.
+// collides is simply scanned again. A text shorter than the largest cache
+// gets one entry per position, so a short script neither collides nor pays
+// for clearing and touching the full size.
 struct TokenCache {
-    static constexpr std::uint32_t kSize = 1u << 14;
+    static constexpr std::uint32_t kMaxSize = 1u << 14;
     struct Entry {
         std::uint32_t positionPlusOne = 0;  // 0: empty
         Lexeme lexeme;
     };
     std::unique_ptr<Entry[]> entries;
+    std::uint32_t mask = 0;  // the number of entries, less one
 };
 
 struct ScannerState {
