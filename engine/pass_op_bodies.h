@@ -1,8 +1,9 @@
 // The bodies of the pass program's ops, one per rule and one per group
 // kind, written once as macros that RunPassProgram expands as the labels
 // of its computed-goto table or the cases of its switch. They run inside
-// RunPassProgram and use its locals: frame, exec, ops, op, i, count,
-// program, lineBase and repeated, and its labels pass and leave. Included by
+// RunPassProgram and use its locals: frame, exec, ops, op, last, program,
+// lineBase and repeated, and its labels pass and leave. `op` is the op that
+// runs; a body moves it to the last op it ran before it goes on. Included by
 // pass_program.cpp alone.
 #pragma once
 
@@ -35,21 +36,20 @@
 
 // Expression actions do nothing unless the state is Run: a skip goes on
 // at the next control op, which always exists (a pass ends with one).
-#define NEXT_OP()                          \
-    do {                                   \
-        op = &ops[i++];                    \
-        if (!op->control && exec != Run) { \
-            i = op->nextControl;           \
-            op = &ops[i++];                \
-        }                                  \
-        DISPATCH();                        \
+#define NEXT_OP()                                                    \
+    do {                                                             \
+        ++op;                                                        \
+        if (!op->control && exec != Run) op = &ops[op->nextControl]; \
+        DISPATCH();                                                  \
     } while (0)
+// The next op to run is the one at `index` (past the current op).
+#define GO_ON_AT(index) op = &ops[(index) - 1]
 // Only control actions change the execution state: after an expression
 // op, which ran in Run, the state is Run still, and the next op runs.
-#define NEXT_OP_IN_RUN()  \
-    do {                  \
-        op = &ops[i++];   \
-        DISPATCH();       \
+#define NEXT_OP_IN_RUN() \
+    do {                 \
+        ++op;            \
+        DISPATCH();      \
     } while (0)
 
 // One op: its rule's action at its slots. An action's general case may
@@ -65,16 +65,16 @@
             if (end == ActionEnd::EndsRun) [[unlikely]] return false;                                    \
         } else if constexpr (ReplayRole::role == ReplayRole::LoopEnd) {                     \
             /* The recorded loop ends or repeats, or an inner loop repeats. */              \
-            if (repeats && i == count && program.restartsInPlace) {                         \
+            if (repeats && op == last && program.restartsInPlace) {                         \
                 lineBase += program.passLines;                                              \
                 goto pass;                                                                  \
             }                                                                               \
-            if (repeats || i == count) {                                                    \
+            if (repeats || op == last) {                                                    \
                 repeated = repeats;                                                         \
                 goto leave;                                                                 \
             }                                                                               \
         } else if constexpr (ReplayRole::role != ReplayRole::Expression) {                  \
-            if (wasRun && exec != Run) i = op->skipTo;                                      \
+            if (wasRun && exec != Run) GO_ON_AT(op->skipTo);                                \
         }                                                                                   \
         (void)repeats;                                                                      \
         (void)wasRun;                                                                       \
@@ -130,11 +130,11 @@
             const TestSite site{{frame, op + 3}};                                                           \
             actions::IfConditionAction<Rule::IfCondition>(site);                                            \
             if (exec != Run) {                                                                              \
-                i = op[3].skipTo;                                                                           \
-                NEXT_OP();                                                                                  \
+                op = &ops[op[3].skipTo];                                                                    \
+                DISPATCH();                                                                                 \
             }                                                                                               \
         }                                                                                                   \
-        i += end == kEndsAtOperator ? 2 : 3;                                                                \
+        op += end == kEndsAtOperator ? 2 : 3;                                                               \
         NEXT_OP_IN_RUN();                                                                                   \
     }
 #define FENNIMARCH_GROUP_BODIES(name)        \
@@ -158,7 +158,7 @@
             RUN_EXPRESSION(name, OperatorAction, op + 1);                                                    \
         }                                                                                                    \
         if constexpr (assigns) RUN_EXPRESSION(Assignment, AssignAction, op + 2);                             \
-        i += assigns ? 2 : 1;                                                                                \
+        op += assigns ? 2 : 1;                                                                               \
         NEXT_OP_IN_RUN();                                                                                    \
     }
 #define FENNIMARCH_LITERAL_GROUP_BODY(name, assigns)                                                         \
@@ -182,7 +182,7 @@
             const PassSite<false> site{frame, op};                     \
             actions::action<Rule::first>(site);                        \
         }                                                              \
-        op = &ops[i++];                                                \
+        ++op;                                                          \
         const PassSite<false> site{frame, op};                         \
         actions::IfEndAction<Rule::IfStatement>(site);                 \
         NEXT_OP();                                                     \

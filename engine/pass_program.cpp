@@ -284,9 +284,8 @@ bool RunPassProgram(const PassRecording& recording, ParseStacks& stacks, int& st
     std::int64_t& lineBase = passLineBase;
     lineBase = LineCounter();
     const PassOp* ops = program.ops.data();
-    const std::size_t count = program.ops.size();
+    const PassOp* const last = ops + program.ops.size() - 1;  // the loop's end
     const PassOp* op = nullptr;
-    std::size_t i = 0;
     bool repeated = false;
     passFresh = FreshNumber{};
 
@@ -303,8 +302,9 @@ pass:
         RaiseRunEnd(RunEnd::Stopped);
         return false;
     }
-    i = 0;
-    NEXT_OP();
+    op = ops;
+    if (!op->control && exec != Run) op = &ops[op->nextControl];
+    DISPATCH();
 
 #if !FENNIMARCH_COMPUTED_GOTO
 dispatch:
@@ -331,7 +331,7 @@ leave : {
     // scanner is back at the record's position, with no token pending. The
     // stacks are as they were at the pass's start, so the room the driver
     // checked still holds.
-    if (i == count && resumes && ScanPosition() == recording.position) {
+    if (op == last && resumes && ScanPosition() == recording.position) {
         lineBase += program.passLines;
         goto pass;
     }
