@@ -96,10 +96,21 @@
         const PassSite<room, true> site{frame, at};                                  \
         if (actions::action<Rule::rule>(site) == ActionEnd::EndsRun) [[unlikely]] return false;   \
     } while (0)
+// Its site is not const: the compiler keeps a const object made by a call
+// in memory, and stores it whole on every pass.
 #define RUN_OPERATOR(room, name, left, right, at)                                           \
     do {                                                                                   \
-        const GroupSite<room, Known::left, Known::right> site{{frame, at}};                 \
+        auto site = GroupSite<room, Known::left, Known::right>::Make(frame, at);            \
         if (actions::OperatorAction<Rule::name>(site) == ActionEnd::EndsRun) [[unlikely]] return false;    \
+    } while (0)
+// The operator of a group whose operands it knows: its site, made first,
+// reads them before their ops run (GroupSite); then the operand ops, then
+// the operator.
+#define KNOW_OPERANDS(room, left, right, at) \
+    auto operatorSite = GroupSite<room, Known::left, Known::right>::Make(frame, at)
+#define RUN_KNOWN_OPERATOR(name)                                                                          \
+    do {                                                                                                  \
+        if (actions::OperatorAction<Rule::name>(operatorSite) == ActionEnd::EndsRun) [[unlikely]] return false; \
     } while (0)
 // A name and a second operand, then their operator. The fast path needs
 // both operands known: a name is when defined; a literal always is, given
@@ -107,9 +118,10 @@
 #define RUN_BINARY_OPERANDS(fast, room, secondRule, secondAction, secondKnown, name) \
     do {                                                                            \
         if (fast) [[likely]] {                                                      \
+            KNOW_OPERANDS(room, Name, secondKnown, op + 2);                         \
             RUN_KNOWN_OPERAND(false, VariableRead, ReadAction, op);                 \
             RUN_KNOWN_OPERAND(room, secondRule, secondAction, op + 1);              \
-            RUN_OPERATOR(room, name, Name, secondKnown, op + 2);                    \
+            RUN_KNOWN_OPERATOR(name);                                               \
         } else {                                                                    \
             RUN_EXPRESSION(VariableRead, ReadAction, op);                           \
             RUN_EXPRESSION(secondRule, secondAction, op + 1);                       \
@@ -151,8 +163,9 @@
 #define FENNIMARCH_OPERAND_GROUP_BODY(CASE, name, assigns, fast, room, operandRule, operandAction, operandKnown) \
     CASE(name, assigns) {                                                                                    \
         if (fast) [[likely]] {                                                                               \
+            KNOW_OPERANDS(room, Slot, operandKnown, op + 1);                                                 \
             RUN_KNOWN_OPERAND(room, operandRule, operandAction, op);                                         \
-            RUN_OPERATOR(room, name, Slot, operandKnown, op + 1);                                            \
+            RUN_KNOWN_OPERATOR(name);                                                                        \
         } else {                                                                                             \
             RUN_EXPRESSION(operandRule, operandAction, op);                                                  \
             RUN_EXPRESSION(name, OperatorAction, op + 1);                                                    \

@@ -114,15 +114,28 @@ enum class Known : std::uint8_t { Slot, Name, Literal };
 // the slots from the stored values, and must load and test them again.
 template <bool kRoomKnown, Known kLeft, Known kRight>
 struct GroupSite : PassSite<kRoomKnown> {
-    // `before`: the op that made the operand.
-    [[gnu::always_inline]] static StoredNumber KnownOperand(Known known, const PassOp& before) {
-        if (known == Known::Name) return PeekStored(before.symbolRef);
-        return {ValueType::Number, before.tokenValue.number};
+    // The known operands, read when the site is made: before the ops that
+    // make them store their temporaries, whose stores the compiler cannot
+    // tell from the ops' fields and the names' entries.
+    StoredNumber left;
+    StoredNumber right;
+
+    // The site of the operator `at`.
+    [[gnu::always_inline]] static GroupSite Make(SemanticValue* frame, const PassOp* at) {
+        return {{frame, at}, KnownOperand<kLeft>(at, 2), KnownOperand<kRight>(at, 1)};
+    }
+
+    // `back`: how many ops before the operator the one that made it is.
+    template <Known kKnown>
+    [[gnu::always_inline]] static StoredNumber KnownOperand(const PassOp* at, int back) {
+        if constexpr (kKnown == Known::Name) return PeekStored(at[-back].symbolRef);
+        if constexpr (kKnown == Known::Literal) return {ValueType::Number, at[-back].tokenValue.number};
+        return {ValueType::None, 0.0f};
     }
     template <Rule R>
     [[gnu::always_inline]] StoredNumber Operand(int k) const {
-        if (k == 1 && kLeft != Known::Slot) return KnownOperand(kLeft, this->op[-2]);
-        if (k == 3 && kRight != Known::Slot) return KnownOperand(kRight, this->op[-1]);
+        if (k == 1 && kLeft != Known::Slot) return left;
+        if (k == 3 && kRight != Known::Slot) return right;
         return PassSite<kRoomKnown>::template Operand<R>(k);
     }
     // The general case reads its operands from their slots, which the ops
