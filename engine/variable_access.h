@@ -50,6 +50,26 @@ struct StoredNumber {
     return {LoadType(ref), LoadNumber(ref)};
 }
 
+// PeekStored where no call is made: a temporary out of the ring's reach
+// reads as no Number, and the action's general case, which reads any
+// value, takes it. A fast path that may call keeps its numbers in memory
+// across the call and loads the engine's state again after it.
+[[gnu::always_inline]] inline StoredNumber PeekStoredAtHand(ValueRef ref) {
+    VariableTable& table = Engine.variableTable;
+    if ((ref & kVariableRefBit) != 0) {
+        const Value& value = table.variables[ref & ~kVariableRefBit].value;
+        return {value.type, value.type == ValueType::Number ? value.number : 0.0f};
+    }
+    const std::uint32_t counter = static_cast<std::uint32_t>(Engine.tempCounter);
+    const TemporaryStore& store = table.temporaries;
+    if (counter - 1u - ref < store.ringReach) {
+        const std::uint32_t i = ref & (TemporaryStore::kWindow - 1);
+        ValueType type = static_cast<ValueType>(store.ringTags[i]);
+        return {type, type == ValueType::Number ? std::bit_cast<float>(store.ringPayload[i]) : 0.0f};
+    }
+    return {ValueType::None, 0.0f};
+}
+
 // The entry the interned name `symbol` stands for, whether or not it exists.
 [[gnu::always_inline]] inline ValueRef VariableRefOf(std::uint32_t symbol) { return Engine.variableTable.symbols[symbol].ref; }
 

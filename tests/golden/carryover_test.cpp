@@ -53,6 +53,14 @@ std::vector<GoldenCase> Cases() {
           "print(script_inner_temp_varible_4001); print(script_inner_temp_varible_6); print(script_inner_temp_varible_18002);"},
          Num("5000") + Num("1") + Num("1") + Num("1000") + Num("1") + Num("0") + Num("7") + Num("5000") + kEnd +
              Num("1000") + Num("7") + Num("5000") + kEnd},
+        // Passes long after them read the first two temporaries (5 and 3)
+        // as operands, a condition and a parenthesised expression: each
+        // pass adds 5 * 3 - 1 + 3.
+        {"old_temporaries_read_in_late_loop_passes",
+         {"x = 5; y = 3; i = 0; s = 0;\n"
+          "while (i < 3000) { i = i + 1; s = s + script_inner_temp_varible_1 * script_inner_temp_varible_2;\n"
+          "if (script_inner_temp_varible_1 > 4) s = s - 1; s = s + (script_inner_temp_varible_2); } print(s);"},
+         Num("51000") + kEnd},
         // The third pass stores its literal 1 in the text variable, so the
         // subtraction fails there and the loop ends.
         {"named_temporary_reached_in_a_later_loop_pass",
