@@ -100,25 +100,31 @@
 // in memory, and stores it whole on every pass.
 #define RUN_OPERATOR(room, name, left, right, at)                                           \
     do {                                                                                   \
-        auto site = GroupSite<room, Known::left, Known::right>::Make(frame, at);            \
+        auto site = GroupSite<room, Known::left, Known::right>::Make(frame, at, nullptr);   \
         if (actions::OperatorAction<Rule::name>(site) == ActionEnd::EndsRun) [[unlikely]] return false;    \
     } while (0)
 // The operator of a group whose operands it knows: its site, made first,
 // reads them before their ops run (GroupSite); then the operand ops, then
 // the operator.
-#define KNOW_OPERANDS(room, left, right, at) \
-    auto operatorSite = GroupSite<room, Known::left, Known::right>::Make(frame, at)
+#define KNOW_OPERANDS(room, left, right, at, taken) \
+    auto operatorSite = GroupSite<room, Known::left, Known::right>::Make(frame, at, taken)
 #define RUN_KNOWN_OPERATOR(name)                                                                          \
     do {                                                                                                  \
         if (actions::OperatorAction<Rule::name>(operatorSite) == ActionEnd::EndsRun) [[unlikely]] return false; \
     } while (0)
+// The assignment that closes a group (AssignSite).
+#define RUN_ASSIGNMENT(taken, at)                                                                \
+    do {                                                                                         \
+        AssignSite site{{frame, at}, taken};                                                     \
+        if (actions::AssignAction<Rule::Assignment>(site) == ActionEnd::EndsRun) [[unlikely]] return false; \
+    } while (0)
 // A name and a second operand, then their operator. The fast path needs
 // both operands known: a name is when defined; a literal always is, given
 // room for its temporary and the result's.
-#define RUN_BINARY_OPERANDS(fast, room, secondRule, secondAction, secondKnown, name) \
+#define RUN_BINARY_OPERANDS(fast, room, secondRule, secondAction, secondKnown, name, taken) \
     do {                                                                            \
         if (fast) [[likely]] {                                                      \
-            KNOW_OPERANDS(room, Name, secondKnown, op + 2);                         \
+            KNOW_OPERANDS(room, Name, secondKnown, op + 2, taken);                  \
             RUN_KNOWN_OPERAND(false, VariableRead, ReadAction, op);                 \
             RUN_KNOWN_OPERAND(room, secondRule, secondAction, op + 1);              \
             RUN_KNOWN_OPERATOR(name);                                               \
@@ -130,13 +136,14 @@
     } while (0)
 #define FENNIMARCH_GROUP_BODY(name, literal, end)                                                          \
     GROUP_CASE(name, literal, end) {                                                                        \
+        StoredNumber taken{ValueType::None, 0.0f};                                                          \
         if constexpr (literal)                                                                              \
             RUN_BINARY_OPERANDS(IsDefinedVariable(op->symbolRef) && RoomForNumbers(2), true, NumberLiteral, \
-                                NumberAction, Literal, name);                                               \
+                                NumberAction, Literal, name, end == kAssigns ? &taken : nullptr);           \
         else                                                                                                \
             RUN_BINARY_OPERANDS(IsDefinedVariable(op->symbolRef) && IsDefinedVariable(op[1].symbolRef), false, \
-                                VariableRead, ReadAction, Name, name);                                      \
-        if constexpr (end == kAssigns) RUN_EXPRESSION(Assignment, AssignAction, op + 3);                    \
+                                VariableRead, ReadAction, Name, name, end == kAssigns ? &taken : nullptr);  \
+        if constexpr (end == kAssigns) RUN_ASSIGNMENT(taken, op + 3);                                       \
         if constexpr (end == kTested) {                                                                     \
             /* The group ran in Run: a false condition skips its then-branch. */                            \
             const TestSite site{{frame, op + 3}};                                                           \
@@ -162,15 +169,16 @@
 // the result's; a name is when defined.
 #define FENNIMARCH_OPERAND_GROUP_BODY(CASE, name, assigns, fast, room, operandRule, operandAction, operandKnown) \
     CASE(name, assigns) {                                                                                    \
+        StoredNumber taken{ValueType::None, 0.0f};                                                           \
         if (fast) [[likely]] {                                                                               \
-            KNOW_OPERANDS(room, Slot, operandKnown, op + 1);                                                 \
+            KNOW_OPERANDS(room, Slot, operandKnown, op + 1, assigns ? &taken : nullptr);                     \
             RUN_KNOWN_OPERAND(room, operandRule, operandAction, op);                                         \
             RUN_KNOWN_OPERATOR(name);                                                                        \
         } else {                                                                                             \
             RUN_EXPRESSION(operandRule, operandAction, op);                                                  \
             RUN_EXPRESSION(name, OperatorAction, op + 1);                                                    \
         }                                                                                                    \
-        if constexpr (assigns) RUN_EXPRESSION(Assignment, AssignAction, op + 2);                             \
+        if constexpr (assigns) RUN_ASSIGNMENT(taken, op + 2);                                                \
         op += assigns ? 2 : 1;                                                                               \
         NEXT_OP_IN_RUN();                                                                                    \
     }

@@ -119,10 +119,15 @@ struct GroupSite : PassSite<kRoomKnown> {
     // tell from the ops' fields and the names' entries.
     StoredNumber left;
     StoredNumber right;
+    // Where the number the operator makes inline goes when the assignment
+    // after it takes it from there (AssignSite), not into the fresh
+    // register: null when it goes there. The fresh number, left as it was,
+    // stays true.
+    StoredNumber* taken;
 
     // The site of the operator `at`.
-    [[gnu::always_inline]] static GroupSite Make(SemanticValue* frame, const PassOp* at) {
-        return {{frame, at}, KnownOperand<kLeft>(at, 2), KnownOperand<kRight>(at, 1)};
+    [[gnu::always_inline]] static GroupSite Make(SemanticValue* frame, const PassOp* at, StoredNumber* taken) {
+        return {{frame, at}, KnownOperand<kLeft>(at, 2), KnownOperand<kRight>(at, 1), taken};
     }
 
     // `back`: how many ops before the operator the one that made it is.
@@ -138,6 +143,13 @@ struct GroupSite : PassSite<kRoomKnown> {
         if (k == 3 && kRight != Known::Slot) return right;
         return PassSite<kRoomKnown>::template Operand<R>(k);
     }
+    [[gnu::always_inline]] void MadeNumber(ValueRef ref, float number) const {
+        if (taken != nullptr) {
+            *taken = {ValueType::Number, number};
+        } else {
+            PassSite<kRoomKnown>::MadeNumber(ref, number);
+        }
+    }
     // The general case reads its operands from their slots, which the ops
     // that made the known ones left unwritten: a name's entry, and the
     // literal's temporary, the one made last.
@@ -150,6 +162,19 @@ struct GroupSite : PassSite<kRoomKnown> {
         if constexpr (kLeft != Known::Slot) WriteKnownSlot(kLeft, this->op[-2]);
         if constexpr (kRight != Known::Slot) WriteKnownSlot(kRight, this->op[-1]);
         return PassSite<kRoomKnown>::EnterSlowPath();
+    }
+};
+
+// The site of the assignment that closes a group, whose operator, when it
+// made its number inline, left it in `taken`, and else took its general
+// case, which wrote its slot.
+struct AssignSite : PassSite<false> {
+    StoredNumber taken;
+
+    template <Rule R>
+    [[gnu::always_inline]] StoredNumber Operand(int k) const {
+        if (taken.type == ValueType::Number) return taken;
+        return PassSite<false>::template Operand<R>(k);
     }
 };
 
