@@ -138,10 +138,10 @@
     GROUP_CASE(name, literal, end) {                                                                        \
         StoredNumber taken{ValueType::None, 0.0f};                                                          \
         if constexpr (literal)                                                                              \
-            RUN_BINARY_OPERANDS(IsDefinedVariable(op->symbolRef) && RoomForNumbers(2), true, NumberLiteral, \
+            RUN_BINARY_OPERANDS(IsDefinedNamedVariable(op->symbolRef) && RoomForNumbers(2), true, NumberLiteral, \
                                 NumberAction, Literal, name, end == kAssigns ? &taken : nullptr);           \
         else                                                                                                \
-            RUN_BINARY_OPERANDS(IsDefinedVariable(op->symbolRef) && IsDefinedVariable(op[1].symbolRef), false, \
+            RUN_BINARY_OPERANDS(IsDefinedNamedVariable(op->symbolRef) && IsDefinedNamedVariable(op[1].symbolRef), false, \
                                 VariableRead, ReadAction, Name, name, end == kAssigns ? &taken : nullptr);  \
         if constexpr (end == kAssigns) RUN_ASSIGNMENT(taken, op + 3);                                       \
         if constexpr (end == kTested) {                                                                     \
@@ -186,7 +186,7 @@
     FENNIMARCH_OPERAND_GROUP_BODY(LITERAL_GROUP_CASE, name, assigns, RoomForNumbers(2), true, NumberLiteral, \
                                   NumberAction, Literal)
 #define FENNIMARCH_NAME_GROUP_BODY(name, assigns)                                                     \
-    FENNIMARCH_OPERAND_GROUP_BODY(NAME_GROUP_CASE, name, assigns, IsDefinedVariable(op->symbolRef), false, \
+    FENNIMARCH_OPERAND_GROUP_BODY(NAME_GROUP_CASE, name, assigns, IsDefinedNamedVariable(op->symbolRef), false, \
                                   VariableRead, ReadAction, Name)
 #define FENNIMARCH_LITERAL_GROUP_BODIES(name) \
     FENNIMARCH_LITERAL_GROUP_BODY(name, 0)    \

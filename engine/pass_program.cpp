@@ -246,13 +246,18 @@ namespace {
 
 int SlotOf(const PassOp& op, int k) { return op.top + SlotOffset(static_cast<Rule>(op.rule), k); }
 
+// A group's names are variables' names, not temporaries': its fast test
+// then only looks whether they are defined (IsDefinedNamedVariable).
+bool ReadsNamedVariable(const PassOp& op) {
+    return static_cast<Rule>(op.rule) == Rule::VariableRead && (op.symbolRef & kVariableRefBit) != 0;
+}
+
 bool StartsOperatorGroup(const std::vector<PassOp>& ops, std::size_t i) {
     if (i + 2 >= ops.size()) return false;
     const PassOp& name = ops[i];
     const PassOp& operand = ops[i + 1];
     const PassOp& joined = ops[i + 2];
-    return static_cast<Rule>(name.rule) == Rule::VariableRead &&
-           (static_cast<Rule>(operand.rule) == Rule::NumberLiteral || static_cast<Rule>(operand.rule) == Rule::VariableRead) &&
+    return ReadsNamedVariable(name) && (static_cast<Rule>(operand.rule) == Rule::NumberLiteral || ReadsNamedVariable(operand)) &&
            kRules[joined.rule].op != NumberOperator::None && SlotOf(joined, 1) == name.result &&
            SlotOf(joined, 3) == operand.result && joined.result == name.result;
 }
@@ -272,7 +277,7 @@ bool TestsResultOf(const std::vector<PassOp>& ops, std::size_t joined) {
 // A literal or a name (`rule`), then the operator it is the right operand of.
 bool StartsRightOperandGroup(const std::vector<PassOp>& ops, std::size_t i, Rule rule) {
     return i + 1 < ops.size() && static_cast<Rule>(ops[i].rule) == rule &&
-           kRules[ops[i + 1].rule].op != NumberOperator::None && SlotOf(ops[i + 1], 3) == ops[i].result;
+           (rule != Rule::VariableRead || ReadsNamedVariable(ops[i])) && kRules[ops[i + 1].rule].op != NumberOperator::None && SlotOf(ops[i + 1], 3) == ops[i].result;
 }
 
 }  // namespace

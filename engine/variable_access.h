@@ -78,6 +78,14 @@ struct StoredNumber {
     return (ref & kVariableRefBit) != 0 && Engine.variableTable.variables[ref & ~kVariableRefBit].exists;
 }
 
+// IsDefinedVariable of a `ref` known to be a named variable's.
+[[gnu::always_inline]] inline bool IsDefinedNamedVariable(ValueRef ref) {
+#if defined(__GNUC__)
+    if ((ref & kVariableRefBit) == 0) __builtin_unreachable();
+#endif
+    return Engine.variableTable.variables[ref & ~kVariableRefBit].exists;
+}
+
 // Assigns a number to the named variable `ref` when it is new or already a
 // Number; false leaves the general path to do it.
 [[gnu::always_inline]] inline bool AssignNumberQuickly(ValueRef ref, float number) {
