@@ -17,13 +17,15 @@
 // The op kinds' code addresses, in the order of PassOp::kind.
 #define FENNIMARCH_PASS_OP_LABELS                                                             \
     FENNIMARCH_GRAMMAR_RULES(FENNIMARCH_OP_LABEL) FENNIMARCH_NUMBER_OPERATORS(FENNIMARCH_GROUP_LABELS) \
-    FENNIMARCH_NUMBER_OPERATORS(FENNIMARCH_LITERAL_GROUP_LABELS) &&pair_ThenEnd, &&pair_IfStatement,   \
+    FENNIMARCH_NUMBER_OPERATORS(FENNIMARCH_LITERAL_GROUP_LABELS) &&pair_ThenEnd, &&pair_IfStatement, &&then_end_else, &&loop_head,   \
     FENNIMARCH_NUMBER_OPERATORS(FENNIMARCH_NAME_GROUP_LABELS)
 #define DISPATCH() goto* kCode[op->kind]
 #define OP_CASE(name) op_##name:
 #define GROUP_CASE(name, literal, end) group_##name##_##literal##_##end:
 #define LITERAL_GROUP_CASE(name, assigns) literal_##name##_##assigns:
 #define IF_END_PAIR_CASE(first) pair_##first:
+#define THEN_END_ELSE_CASE then_end_else:
+#define LITERAL_LOOP_HEAD_CASE loop_head:
 #define NAME_GROUP_CASE(name, assigns) name_##name##_##assigns:
 #else
 #define DISPATCH() goto dispatch
@@ -31,6 +33,8 @@
 #define GROUP_CASE(name, literal, end) case GroupKind(NumberOperator::name, literal, static_cast<GroupEnd>(end)):
 #define LITERAL_GROUP_CASE(name, assigns) case LiteralGroupKind(NumberOperator::name, assigns):
 #define IF_END_PAIR_CASE(first) case k##first##Pair:
+#define THEN_END_ELSE_CASE case kThenEndElse:
+#define LITERAL_LOOP_HEAD_CASE case kLiteralLoopHead:
 #define NAME_GROUP_CASE(name, assigns) case NameGroupKind(NumberOperator::name, assigns):
 #endif
 
@@ -51,6 +55,10 @@
         ++op;            \
         DISPATCH();      \
     } while (0)
+
+// A control action that left Run goes on at the end of what it skips.
+#define SKIP_IF_LEFT_RUN(wasRun) \
+    if ((wasRun) && exec != Run) GO_ON_AT(op->skipTo)
 
 // One op: its rule's action at its slots. An action's general case may
 // end the run; a control action that leaves Run jumps to the end of what
@@ -74,7 +82,7 @@
                 goto leave;                                                                 \
             }                                                                               \
         } else if constexpr (ReplayRole::role != ReplayRole::Expression) {                  \
-            if (wasRun && exec != Run) GO_ON_AT(op->skipTo);                                \
+            SKIP_IF_LEFT_RUN(wasRun);                                                       \
         }                                                                                   \
         (void)repeats;                                                                      \
         (void)wasRun;                                                                       \
@@ -197,8 +205,8 @@
 
 // The first op's skip would resume at the second: the second runs next
 // either way. The second, the end of an if, leaves Run never.
-#define FENNIMARCH_IF_END_PAIR_BODY(first, action)                     \
-    IF_END_PAIR_CASE(first) {                                          \
+#define RUN_IF_END_PAIR(first, action)                                 \
+    do {                                                               \
         {                                                              \
             const PassSite<false> site{frame, op};                     \
             actions::action<Rule::first>(site);                        \
@@ -206,5 +214,48 @@
         ++op;                                                          \
         const PassSite<false> site{frame, op};                         \
         actions::IfEndAction<Rule::IfStatement>(site);                 \
-        NEXT_OP();                                                     \
+    } while (0)
+#define FENNIMARCH_IF_END_PAIR_BODY(first, action) \
+    IF_END_PAIR_CASE(first) {                      \
+        RUN_IF_END_PAIR(first, action);            \
+        NEXT_OP();                                 \
+    }
+// A then-branch's end that skips the else part resumes at the end of its
+// if statement: that end runs next, a control op.
+#define RUN_THEN_END_ELSE()                                                          \
+    do {                                                                             \
+        const PassSite<false> site{frame, op};                                       \
+        const bool wasRun = exec == Run;                                             \
+        actions::ThenEndAction<Rule::ThenEnd>(site);                                 \
+        if (wasRun && exec != Run) {                                                 \
+            op = &ops[op->skipTo];                                                   \
+            if (op->kind == kIfStatementPair) {                                      \
+                RUN_IF_END_PAIR(IfStatement, IfEndAction);                           \
+            } else {                                                                 \
+                const PassSite<false> end{frame, op};                                \
+                actions::IfEndAction<Rule::IfStatement>(end);                        \
+            }                                                                        \
+        }                                                                            \
+    } while (0)
+#define FENNIMARCH_THEN_END_ELSE_BODY \
+    THEN_END_ELSE_CASE {              \
+        RUN_THEN_END_ELSE();          \
+        NEXT_OP();                    \
+    }
+// The literal is an expression op, run only in Run; the loop start and
+// its condition are control ops, run in every state.
+#define FENNIMARCH_LITERAL_LOOP_HEAD_BODY                                           \
+    LITERAL_LOOP_HEAD_CASE {                                                        \
+        {                                                                           \
+            const PassSite<false> site{frame, op};                                  \
+            actions::LoopStartAction<Rule::LoopStart>(site);                        \
+        }                                                                           \
+        ++op;                                                                       \
+        if (exec == Run) RUN_EXPRESSION(NumberLiteral, NumberAction, op);           \
+        ++op;                                                                       \
+        const PassSite<false> site{frame, op};                                      \
+        const bool wasRun = exec == Run;                                            \
+        actions::LoopConditionAction<Rule::LoopCondition>(site);                    \
+        SKIP_IF_LEFT_RUN(wasRun);                                                   \
+        NEXT_OP();                                                                  \
     }

@@ -223,19 +223,25 @@ constexpr int LiteralGroupKind(NumberOperator op, bool assigns) {
 
 // The end of a then-branch or an if statement, then the end of an if
 // statement right after it, where a skip the first starts resumes anyway:
-// both actions back to back, one dispatch.
+// both actions back to back, one dispatch. And the end of a then-branch
+// with an else part: when it skips that, the end of its if statement where
+// the skip resumes (and the end right after that, when the two pair).
 #define FENNIMARCH_IF_END_PAIRS(X) X(ThenEnd, ThenEndAction) X(IfStatement, IfEndAction)
 
 enum IfEndPairKind : int {
     kFirstIfEndPairKind = LiteralGroupKind(NumberOperator::NotEqual, true) + 1,
     kThenEndPair = kFirstIfEndPairKind,
     kIfStatementPair,
+    kThenEndElse,
 };
-static_assert(kIfStatementPair <= 0xFF);
+
+// The start of a loop whose condition is a literal, the literal, and the
+// loop condition that tests it: three actions, one dispatch.
+constexpr int kLiteralLoopHead = kThenEndElse + 1;
 
 // A name, then the operator it is the right operand of, and perhaps the
 // assignment of the result: the literal group's kinds with a name.
-constexpr int kFirstNameGroupKind = kIfStatementPair + 1;
+constexpr int kFirstNameGroupKind = kLiteralLoopHead + 1;
 
 constexpr int NameGroupKind(NumberOperator op, bool assigns) {
     return kFirstNameGroupKind + (static_cast<int>(op) - 1) * 2 + (assigns ? 1 : 0);
@@ -299,10 +305,18 @@ void SetOpKinds(PassProgram& program) {
             const bool assigns = AssignsResultOf(ops, i + 1);
             ops[i].kind = static_cast<std::uint8_t>(NameGroupKind(kRules[ops[i + 1].rule].op, assigns));
             i += assigns ? 2 : 1;
+        } else if (static_cast<Rule>(ops[i].rule) == Rule::LoopStart && i + 2 < ops.size() &&
+                   static_cast<Rule>(ops[i + 1].rule) == Rule::NumberLiteral &&
+                   static_cast<Rule>(ops[i + 2].rule) == Rule::LoopCondition && SlotOf(ops[i + 2], 4) == ops[i + 1].result) {
+            ops[i].kind = kLiteralLoopHead;
+            i += 2;
         } else if (i + 1 < ops.size() && static_cast<Rule>(ops[i + 1].rule) == Rule::IfStatement && ops[i].skipTo == i + 1) {
             if (static_cast<Rule>(ops[i].rule) == Rule::ThenEnd) ops[i].kind = kThenEndPair;
             if (static_cast<Rule>(ops[i].rule) == Rule::IfStatement) ops[i].kind = kIfStatementPair;
             if (ops[i].kind != ops[i].rule) ++i;
+        } else if (static_cast<Rule>(ops[i].rule) == Rule::ThenEnd && ops[i].skipTo < ops.size() &&
+                   static_cast<Rule>(ops[ops[i].skipTo].rule) == Rule::IfStatement) {
+            ops[i].kind = kThenEndElse;
         }
     }
 }
@@ -357,6 +371,8 @@ dispatch:
     FENNIMARCH_NUMBER_OPERATORS(FENNIMARCH_GROUP_BODIES)
     FENNIMARCH_NUMBER_OPERATORS(FENNIMARCH_LITERAL_GROUP_BODIES)
     FENNIMARCH_IF_END_PAIRS(FENNIMARCH_IF_END_PAIR_BODY)
+    FENNIMARCH_LITERAL_LOOP_HEAD_BODY
+    FENNIMARCH_THEN_END_ELSE_BODY
     FENNIMARCH_NUMBER_OPERATORS(FENNIMARCH_NAME_GROUP_BODIES)
 #if !FENNIMARCH_COMPUTED_GOTO
         default: break;

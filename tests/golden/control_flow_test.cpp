@@ -63,6 +63,22 @@ std::vector<GoldenCase> Cases() {
          {"i = 0; s = 0; while (i < 6) { i = i + 1; if (i == 1) s = s + 1; else if (i == 2) { s = s + 10; continue; }\n"
           "  else if (i < 5) { if (i == 4) s = s + 100; } else s = s + 1000; print(s); }"},
          Num("1") + Num("11") + Num("111") + Num("1111") + Num("2111") + kEnd},
+        // Ifs with else parts nested in both branches of an if: a then-branch
+        // that ran skips its else part to the end of its if, right before
+        // the end of the if around it or before the outer else part; and in
+        // the branch not taken, the same ifs are skipped whole.
+        {"ifs_with_else_parts_in_both_branches_of_an_if",
+         {"i = 0; while (i < 3) { i = i + 1; if (i == 2) { if (i) print(1); else print(2); }\n"
+          "  else { if (i == 1) print(3); else print(4); } print(i); }"},
+         Num("3") + Num("1") + Num("1") + Num("2") + Num("4") + Num("3") + kEnd},
+        // An else-if chain with an undefined name in one test, whose error
+        // line comes on its pass and whose false test takes the else part,
+        // and a continue in an else part.
+        {"else_if_chain_with_a_failing_test_and_a_continue_in_an_else",
+         {"i = 0; s = 0; while (i < 7) { i = i + 1; if (i == 7) break; if (i < 3) { if (i == 1) s = s + 1; else s = s + 2; }"
+          " else if (i == 3) { if (u > 0) s = s + 100; else s = s + 10; } else if (i == 4) continue;"
+          " else { if (i == 5) s = s + 1000; else continue; } print(s); } print(s);"},
+         Num("1") + Num("3") + ErrorLine(1, ">", kUndefined) + Num("13") + Num("1013") + Num("1013") + kEnd},
         {"text_literal_fresh_on_every_pass", {"i = 2; while (i) { t = \"ab\"; t = t + i; print(t); i = i - 1; }"},
          Str("ab2") + Str("ab1") + kEnd},
         // The line counter counts the loop's text again on every pass.
@@ -89,6 +105,11 @@ std::vector<GoldenCase> Cases() {
          {"i = 1; j = 3; while (i) while (j) { j = j - 1; i = 0; print(j); } print(9);"}, Num("2") + Num("9") + kEnd},
         {"loop_in_braces_as_body_of_a_loop", {"i = 1; j = 3; while (i) { while (j) { j = j - 1; i = 0; print(j); } } print(9);"},
          Num("2") + Num("1") + Num("0") + Num("9") + kEnd},
+        // Loops on a literal inside a replayed pass: one never entered, one
+        // left by break, and the same one in the branch not taken.
+        {"literal_loop_conditions_in_a_replayed_pass",
+         {"i = 0; while (i < 3) { i = i + 1; while (0) print(9); if (i == 2) { while (1) { print(i); break; } } else print(0); }"},
+         Num("0") + Num("2") + Num("0") + kEnd},
         {"loop_in_skipped_code_not_entered", {"if (0) while (1) print(1); print(2);"}, Num("2") + kEnd},
 
         // break and continue outside any loop end execution for the rest of
