@@ -43,7 +43,7 @@ TemporaryStore& Store() { return Table().temporaries; }
 
 // The ring of the newest temporaries, on the account beside the storage.
 std::size_t RingBytes(const TemporaryStore& store) {
-    return sizeof store.ringTags + sizeof store.ringPayload + sizeof store.ringRepeats;
+    return sizeof store.ringTags + sizeof store.ringPayload + sizeof store.recentBlocks;
 }
 
 std::uint32_t RingIndex(std::uint32_t number) { return number & (TemporaryStore::kWindow - 1); }
@@ -195,107 +195,136 @@ void MakeRoomForBlock() {
     }
 }
 
-// Which of a block's entries are stored, and which take the step.
+// Which of a block's entries are stored, and which paired.
 struct BlockMasks {
     std::uint64_t stored;
-    std::uint64_t stepped;
+    std::uint64_t paired;
 };
 
-// For each of a block's entries (`tags`, `payload`), how many steps back
-// the entry a period earlier (`earlierTags`, `earlierPayload`, which is
-// `earlierRepeats` steps from its stored entry) is plus one when the two are
-// equal, or (`kSteps`) equal but for `step` added to the payload, and the
-// chain may grow, else 0.
-template <bool kSteps>
-BlockMasks RepeatsInOnePiece(const std::uint8_t* tags, const std::uint32_t* payload, const std::uint8_t* earlierTags,
-                             const std::uint32_t* earlierPayload, const std::uint8_t* earlierRepeats, std::uint32_t step,
-                             std::uint8_t* repeats) {
-    constexpr std::uint32_t kBlock = TemporaryStore::kBlock;
+// The kinds of the entries of the block starting at `first`, taken against
+// the ones `period` (nonzero) before them: with `pairs`, whether each pairs
+// with the one before it, else whether it repeats it. One entry at a time:
+// for earlier entries that wrap around the ring, and where the processor
+// has no SIMD.
+BlockMasks CompareEntries(std::uint32_t first, std::uint32_t period, bool pairs) {
+    const TemporaryStore& store = Store();
+    const std::uint8_t* tags = store.ringTags;
+    const std::uint32_t* payload = store.ringPayload;
     std::uint64_t kept = 0;
-    std::uint64_t stepped = 0;
+    for (std::uint32_t j = 0; j < TemporaryStore::kBlock; ++j) {
+        const std::uint32_t i = RingIndex(first + j), e = RingIndex(first + j - period), f = RingIndex(first + j - 2 * period);
+        const bool keeps = pairs ? tags[i] == tags[e] && tags[e] == tags[f] && payload[i] - payload[e] == payload[e] - payload[f]
+                                 : tags[i] == tags[e] && payload[i] == payload[e];
+        kept |= static_cast<std::uint64_t>(keeps) << j;
+    }
+    return {~kept, pairs ? kept : 0};
+}
+
 #if defined(__SSE2__)
-    const __m128i one = _mm_set1_epi8(1);
-    const __m128i longest = _mm_set1_epi8(static_cast<char>(TemporaryStore::kMaxRepeats));
-    const __m128i steps = _mm_set1_epi32(static_cast<int>(step));
-    for (std::uint32_t j = 0; j < kBlock; j += 16) {
-        auto load = [](const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); };
-        // Four groups of four payload comparisons, narrowed to sixteen bytes.
-        __m128i e0 = load(earlierPayload + j), e1 = load(earlierPayload + j + 4);
-        __m128i e2 = load(earlierPayload + j + 8), e3 = load(earlierPayload + j + 12);
-        __m128i p0 = load(payload + j), p1 = load(payload + j + 4), p2 = load(payload + j + 8), p3 = load(payload + j + 12);
-        __m128i samePayload = _mm_packs_epi16(_mm_packs_epi32(_mm_cmpeq_epi32(p0, e0), _mm_cmpeq_epi32(p1, e1)),
-                                              _mm_packs_epi32(_mm_cmpeq_epi32(p2, e2), _mm_cmpeq_epi32(p3, e3)));
-        __m128i sameTag = _mm_cmpeq_epi8(load(tags + j), load(earlierTags + j));
-        __m128i earlier = load(earlierRepeats + j);
-        __m128i mayGrow = _mm_and_si128(_mm_cmplt_epi8(earlier, longest), sameTag);
-        __m128i repeating = _mm_and_si128(samePayload, mayGrow);
-        if constexpr (kSteps) {
-            __m128i stepPayload = _mm_packs_epi16(
-                _mm_packs_epi32(_mm_cmpeq_epi32(p0, _mm_add_epi32(e0, steps)), _mm_cmpeq_epi32(p1, _mm_add_epi32(e1, steps))),
-                _mm_packs_epi32(_mm_cmpeq_epi32(p2, _mm_add_epi32(e2, steps)), _mm_cmpeq_epi32(p3, _mm_add_epi32(e3, steps))));
-            __m128i steps16 = _mm_andnot_si128(samePayload, _mm_and_si128(stepPayload, mayGrow));
-            stepped |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(steps16))) << j;
-            repeating = _mm_or_si128(repeating, steps16);
+// CompareEntries (kPairs for `pairs`) for a block whose earlier entries
+// (`earlierTags`, `earlierPayload`) and, with kPairs, the entries before
+// those (`eldest...`) each lie in one piece, sixteen entries at a time.
+// Where pairs may be taken only they are looked for: an entry equal to the
+// one before it whose difference to the one before that is 0 pairs with it
+// too, and where it is not, the one more entry stored costs less than
+// comparing every entry twice.
+template <bool kPairs>
+BlockMasks CompareInOnePiece(const std::uint8_t* tags, const std::uint32_t* payload, const std::uint8_t* earlierTags,
+                             const std::uint32_t* earlierPayload, const std::uint8_t* eldestTags,
+                             const std::uint32_t* eldestPayload) {
+    auto load = [](const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); };
+    std::uint64_t kept = 0;
+    for (std::uint32_t j = 0; j < TemporaryStore::kBlock; j += 16) {
+        __m128i four[4];
+        for (std::uint32_t q = 0; q < 4; ++q) {
+            const __m128i p = load(payload + j + 4 * q);
+            const __m128i e = load(earlierPayload + j + 4 * q);
+            four[q] = kPairs ? _mm_cmpeq_epi32(_mm_sub_epi32(p, e), _mm_sub_epi32(e, load(eldestPayload + j + 4 * q)))
+                             : _mm_cmpeq_epi32(p, e);
         }
-        kept |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(repeating))) << j;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(repeats + j), _mm_and_si128(repeating, _mm_add_epi8(earlier, one)));
+        // Narrowed to sixteen bytes.
+        __m128i sixteen = _mm_packs_epi16(_mm_packs_epi32(four[0], four[1]), _mm_packs_epi32(four[2], four[3]));
+        const __m128i earlier = load(earlierTags + j);
+        sixteen = _mm_and_si128(sixteen, _mm_cmpeq_epi8(load(tags + j), earlier));
+        if constexpr (kPairs) sixteen = _mm_and_si128(sixteen, _mm_cmpeq_epi8(earlier, load(eldestTags + j)));
+        kept |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(sixteen))) << j;
     }
-#else
-    for (std::uint32_t j = 0; j < kBlock; ++j) {
-        const bool mayGrow = tags[j] == earlierTags[j] && earlierRepeats[j] < TemporaryStore::kMaxRepeats;
-        const bool same = mayGrow && payload[j] == earlierPayload[j];
-        const bool steps = kSteps && mayGrow && !same && payload[j] == earlierPayload[j] + step;
-        stepped |= static_cast<std::uint64_t>(steps) << j;
-        kept |= static_cast<std::uint64_t>(same || steps) << j;
-        repeats[j] = same || steps ? static_cast<std::uint8_t>(earlierRepeats[j] + 1) : 0;
-    }
+    return {~kept, kPairs ? kept : 0};
+}
 #endif
-    return {~kept, stepped};
+
+// What a block of period `period` may take from the blocks its earlier
+// entries lie in: repeats, and pairs, while reads stay within kMaxHops
+// blocks; pairs only where those blocks have the same period, so that a
+// read can carry the difference along.
+struct BlockLinks {
+    bool repeats = false;
+    bool pairs = false;
+    std::uint8_t valueHops = 0;  // the most of the blocks before
+    std::uint8_t pairHops = 0;
+};
+
+BlockLinks LinksOf(std::uint32_t first, std::uint32_t period) {
+    BlockLinks links;
+    if (period == 0) return links;
+    const TemporaryStore& store = Store();
+    constexpr std::uint32_t kBlock = TemporaryStore::kBlock;
+    constexpr std::uint32_t kRecent = TemporaryStore::kRecentBlocks - 1;
+    const std::uint32_t low = store.recentBlocks[((first - period) / kBlock) & kRecent];
+    const std::uint32_t high = store.recentBlocks[((first - period + kBlock - 1) / kBlock) & kRecent];
+    links.valueHops = static_cast<std::uint8_t>(std::max((low >> 16) & 0xFF, (high >> 16) & 0xFF));
+    links.pairHops = static_cast<std::uint8_t>(std::max(low >> 24, high >> 24));
+    links.repeats = links.valueHops < TemporaryStore::kMaxHops;
+    links.pairs = links.repeats && links.pairHops < TemporaryStore::kMaxHops && (low & 0xFFFF) == period &&
+                  (high & 0xFFFF) == period && first >= 2 * period;
+    return links;
 }
 
 // Writes the entries of the block starting at `first` that neither repeat
-// the entry `block.period` before them nor take `block.step` from it (all
-// of them for period 0) behind the stored entries, and marks them in
-// `block`; returns how many.
+// the entry `block.period` before them nor pair with it (all of them for
+// period 0) behind the stored entries, and marks them in `block`; returns
+// how many.
 std::uint32_t EncodeBlock(std::uint32_t first, TemporaryBlock& block) {
     // Locals throughout: byte stores may alias anything, and would make the
     // compiler reload every member on every entry.
     constexpr std::uint32_t kBlock = TemporaryStore::kBlock;
-    constexpr std::uint32_t kMask = TemporaryStore::kWindow - 1;
     TemporaryStore& store = Store();
     const std::uint8_t* ringTags = store.ringTags;
     const std::uint32_t* ringPayload = store.ringPayload;
-    std::uint8_t* ringRepeats = store.ringRepeats;
     const std::uint32_t period = block.period;
-    const std::uint32_t at = first & kMask;  // blocks never wrap around the ring
-    const std::uint32_t from = (first - period) & kMask;
-    BlockMasks masks{};
-    if (period >= kBlock && from + kBlock <= TemporaryStore::kWindow) {
-        // The earlier entries lie before the block and in one piece: every
-        // entry is decided on its own, sixteen at a time where the processor
-        // can, and the block's repeats written in place (the earlier ones
-        // lie a block or more before it).
-        masks = block.step != 0 ? RepeatsInOnePiece<true>(ringTags + at, ringPayload + at, ringTags + from, ringPayload + from,
-                                                           ringRepeats + from, block.step, ringRepeats + at)
-                                : RepeatsInOnePiece<false>(ringTags + at, ringPayload + at, ringTags + from, ringPayload + from,
-                                                            ringRepeats + from, 0, ringRepeats + at);
-    } else {
-        for (std::uint32_t j = 0; j < kBlock; ++j) {
-            const std::uint32_t earlier = (first + j - period) & kMask;
-            const bool mayGrow = period != 0 && ringTags[at + j] == ringTags[earlier] &&
-                                 ringRepeats[earlier] < TemporaryStore::kMaxRepeats;
-            const bool same = mayGrow && ringPayload[at + j] == ringPayload[earlier];
-            const bool steps = mayGrow && !same && ringPayload[at + j] == ringPayload[earlier] + block.step;
-            masks.stepped |= static_cast<std::uint64_t>(steps) << j;
-            masks.stored |= static_cast<std::uint64_t>(!same && !steps) << j;
-            ringRepeats[at + j] = same || steps ? static_cast<std::uint8_t>(ringRepeats[earlier] + 1) : 0;
+    const std::uint32_t at = RingIndex(first);  // blocks never wrap around the ring
+    const BlockLinks links = LinksOf(first, period);
+    BlockMasks masks{~std::uint64_t{0}, 0};
+    if (links.repeats) {
+#if defined(__SSE2__)
+        const std::uint32_t from = RingIndex(first - period);
+        const std::uint32_t eldest = RingIndex(first - 2 * period);
+        if (from + kBlock <= TemporaryStore::kWindow && (!links.pairs || eldest + kBlock <= TemporaryStore::kWindow)) {
+            masks = links.pairs ? CompareInOnePiece<true>(ringTags + at, ringPayload + at, ringTags + from, ringPayload + from,
+                                                          ringTags + eldest, ringPayload + eldest)
+                                : CompareInOnePiece<false>(ringTags + at, ringPayload + at, ringTags + from,
+                                                           ringPayload + from, nullptr, nullptr);
+        } else {
+            masks = CompareEntries(first, period, links.pairs);
         }
+#else
+        masks = CompareEntries(first, period, links.pairs);
+#endif
     }
-    std::uint8_t* tags = store.storedTags() + store.storedEntries;
-    std::uint32_t* payload = store.storedPayload() + store.storedEntries;
     const std::uint64_t stored = masks.stored;
     block.stored = stored;
-    block.stepped = masks.stepped;
+    block.paired = masks.paired;
+    // A read of a stored entry ends there, but the difference to the entry
+    // before it goes on back; a repeated one goes on as the earlier entry's
+    // read, a paired one as the earlier entry's read with its difference.
+    const bool repeated = (stored | masks.paired) != ~std::uint64_t{0};
+    const int valueHops = std::max({stored != 0 ? 1 : 0, repeated ? links.valueHops + 1 : 0,
+                                    masks.paired != 0 ? links.pairHops + 1 : 0});
+    const int pairHops = std::max((stored != 0 || repeated) ? links.valueHops + 1 : 0, masks.paired != 0 ? links.pairHops + 1 : 0);
+    block.valueHops = static_cast<std::uint8_t>(valueHops);
+    block.pairHops = static_cast<std::uint8_t>(pairHops);
+    std::uint8_t* tags = store.storedTags() + store.storedEntries;
+    std::uint32_t* payload = store.storedPayload() + store.storedEntries;
     if (stored == ~std::uint64_t{0}) {
         std::memcpy(tags, ringTags + at, kBlock);
         std::memcpy(payload, ringPayload + at, kBlock * sizeof(std::uint32_t));
@@ -319,66 +348,27 @@ std::uint32_t EncodingPeriod(std::uint32_t period) {
     return period == 0 || period >= kBlock ? period : (kBlock + period - 1) / period * period;
 }
 
-// A step that more of the stored entries of an encoded block would take
-// than take its own: the payload difference to the entry a period earlier
-// shared by most of them (of the first few differences met), else the
-// block's step. Like period searches, searches that find nothing wait
-// longer and longer before the next.
-std::uint32_t SearchStep(std::uint32_t first, const TemporaryBlock& block) {
-    TemporaryStore& store = Store();
-    if (block.period == 0 || ++store.blocksSinceStepSearch < store.stepSearchWait) return block.step;
-    store.blocksSinceStepSearch = 0;
-    std::uint32_t differences[TemporaryStore::kBlock];
-    int count = 0;
-    for (std::uint64_t left = block.stored; left != 0; left &= left - 1) {
-        const std::uint32_t i = RingIndex(first + static_cast<std::uint32_t>(std::countr_zero(left)));
-        const std::uint32_t j = RingIndex(i - block.period);
-        if (store.ringTags[i] != store.ringTags[j] || store.ringRepeats[j] >= TemporaryStore::kMaxRepeats) continue;
-        differences[count++] = store.ringPayload[i] - store.ringPayload[j];
-    }
-    std::uint32_t best = block.step;
-    auto bestShare = static_cast<std::ptrdiff_t>(std::popcount(block.stepped));
-    for (int k = 0; k < std::min(count, 8); ++k) {
-        const std::ptrdiff_t share = std::count(differences, differences + count, differences[k]);
-        if (share > bestShare) {
-            best = differences[k];
-            bestShare = share;
-        }
-    }
-    store.stepSearchWait = best != block.step ? TemporaryStore::kFirstWait
-                                              : std::min(2 * store.stepSearchWait, TemporaryStore::kLongestWait);
-    return best;
-}
-
 // Keeps the complete block that starts at `first` in the lasting store,
-// repeating with the last period and step that worked while they cover
-// most of the block, else with better ones when a search finds them.
+// repeating with the last period that worked while it covers most of the
+// block, else with a better one when a search finds it.
 void StoreBlock(std::uint32_t first) {
     TemporaryStore& store = Store();
     constexpr std::uint32_t kBlock = TemporaryStore::kBlock;
     MakeRoomForBlock();
     const std::uint32_t period = EncodingPeriod(store.period);
-    TemporaryBlock block{0, 0, store.storedEntries, period != 0 && period < first ? period : 0, store.step};
+    TemporaryBlock block{0, 0, store.storedEntries, static_cast<std::uint16_t>(period != 0 && period < first ? period : 0), 0, 0};
     std::uint32_t count = EncodeBlock(first, block);
     if (count > kBlock / 2 && first > kBlock) {
         const std::uint32_t better = SearchPeriod(first, store.period);
         if (better != store.period && EncodingPeriod(better) < first) {
             store.period = better;
-            block.period = EncodingPeriod(better);
-            count = EncodeBlock(first, block);
-        }
-    }
-    if (count != 0) {
-        // Each entry has one difference: the entries a new step takes are
-        // the ones it finds, and the old step's are stored instead.
-        const std::uint32_t better = SearchStep(first, block);
-        if (better != block.step) {
-            store.step = better;
-            block.step = better;
+            block.period = static_cast<std::uint16_t>(EncodingPeriod(better));
             count = EncodeBlock(first, block);
         }
     }
     store.storedEntries += count;
+    store.recentBlocks[(first / kBlock) & (TemporaryStore::kRecentBlocks - 1)] =
+        block.period | static_cast<std::uint32_t>(block.valueHops) << 16 | static_cast<std::uint32_t>(block.pairHops) << 24;
     ChargeMemory(sizeof(TemporaryBlock));
     store.blocks.push_back(block);
     ++store.lastingBlocks;
@@ -410,13 +400,13 @@ std::uint32_t NextTemporary() {
     store.ringTags[RingIndex(number)] = static_cast<std::uint8_t>(ValueType::None);
     if (number + 1 >= store.nextCheck) {
         // Complete blocks go to the lasting store before the ring reuses
-        // their entries, while the entries a period before them are still
-        // there. The inline paths may go on until the ring would reach
-        // entries that a block not stored yet compares with (a longest
-        // period before it), and stop before the last number.
+        // their entries, while the entries one and two periods before them
+        // are still there. The inline paths may go on until the ring would
+        // reach entries that a block not stored yet compares with (two
+        // longest periods before it), and stop before the last number.
         while ((store.lastingBlocks + 1) * TemporaryStore::kBlock <= number) StoreBlock(store.lastingBlocks * TemporaryStore::kBlock);
         const std::uint64_t reach = static_cast<std::uint64_t>(store.lastingBlocks) * TemporaryStore::kBlock +
-                                    TemporaryStore::kWindow - TemporaryStore::kReach - 2 * TemporaryStore::kBlock;
+                                    TemporaryStore::kWindow - 2 * TemporaryStore::kReach - 2 * TemporaryStore::kBlock;
         store.nextCheck = static_cast<std::uint32_t>(std::min<std::uint64_t>(reach, 0x7FFFFFFFu));
         store.roomUntil = Table().pendingTemporaries.empty() ? store.nextCheck : 0;
     }
@@ -473,17 +463,31 @@ StoredTemporary ReadTemporary(std::uint32_t number) {
     if (!InLastingStore(number) || number + TemporaryStore::kWindow >= counter) {
         return {store.ringTags[RingIndex(number)], store.ringPayload[RingIndex(number)]};
     }
-    // Back period by period to where the entry is stored, adding up the
-    // steps taken on the way.
-    std::uint32_t steps = 0;
+    // Back period by period to where the entry is stored. On the way the
+    // content is `scale` times the payload of the entry reached, plus
+    // `carried` times its difference to the entry a period before it, plus
+    // `sum`: a repeat keeps the payload and drops the difference, a pair
+    // adds the difference to the payload and keeps it, and a stored entry
+    // with a difference still carried leaves the entry before it to take
+    // (all modulo 2^32, as the differences were found).
+    std::uint32_t scale = 1;
+    std::uint32_t carried = 0;
+    std::uint32_t sum = 0;
     for (;;) {
         const TemporaryBlock& block = store.blocks[number / TemporaryStore::kBlock];
         const std::uint32_t j = number % TemporaryStore::kBlock;
         if ((block.stored >> j) & 1) {
             const std::uint32_t at = block.first + static_cast<std::uint32_t>(std::popcount(block.stored & ((std::uint64_t{1} << j) - 1)));
-            return {store.storedTags()[at], store.storedPayload()[at] + steps};
+            sum += (scale + carried) * store.storedPayload()[at];
+            // Repeats and pairs have the tag of the entries they follow.
+            if (carried == 0) return {store.storedTags()[at], sum};
+            scale = 0u - carried;
+            carried = 0;
+        } else if ((block.paired >> j) & 1) {
+            carried += scale;
+        } else {
+            carried = 0;
         }
-        if ((block.stepped >> j) & 1) steps += block.step;
         number -= block.period;
     }
 }
@@ -625,8 +629,8 @@ std::size_t ResetVariableStore() {
     table.variables.clear();
     table.pendingTemporaries.clear();
     table.temporaries.texts.Clear();  // its growth is charged afresh
-    // The numbering starts again: no block is kept, and periods, steps and
-    // repeats are found afresh, as at the start.
+    // The numbering starts again: no block is kept, and periods are found
+    // afresh, as at the start.
     TemporaryStore& store = table.temporaries;
     store.blocks.clear();
     store.lastingBlocks = 0;
@@ -634,16 +638,13 @@ std::size_t ResetVariableStore() {
     store.period = 0;
     store.blocksSinceSearch = 0;
     store.searchWait = TemporaryStore::kFirstWait;
-    store.step = 0;
-    store.blocksSinceStepSearch = 0;
-    store.stepSearchWait = TemporaryStore::kFirstWait;
     store.rewritten.clear();
     store.roomUntil = 0;
     store.ringReach = TemporaryStore::kWindow;
     store.nextCheck = 0;
     std::fill(std::begin(store.ringTags), std::end(store.ringTags), std::uint8_t{0});
     std::fill(std::begin(store.ringPayload), std::end(store.ringPayload), std::uint32_t{0});
-    std::fill(std::begin(store.ringRepeats), std::end(store.ringRepeats), std::uint8_t{0});
+    std::fill(std::begin(store.recentBlocks), std::end(store.recentBlocks), std::uint32_t{0});
     Engine.tempCounter = 1;
     // The ring was charged with the first temporary made, which also made
     // the first storage; it stays charged with the storage it came with.

@@ -40,13 +40,20 @@ struct StoredTemporary {
     std::uint32_t payload;
 };
 
-// A completed block of kBlock temporaries in the lasting store.
+// A completed block of kBlock temporaries in the lasting store. Each entry
+// is of one of three kinds: stored; equal to the entry `period` before it;
+// or paired: its payload differs from that earlier entry's by as much as
+// that one's differs from the entry a further `period` before (modulo
+// 2^32), in a block of the same period.
 struct TemporaryBlock {
-    std::uint64_t stored;   // bit j: entry j is stored
-    std::uint64_t stepped;  // bit j: entry j is the one `period` before it with `step` added to its payload
-    std::uint32_t first;    // where its first stored entry sits
-    std::uint32_t period;   // an entry neither stored nor stepped equals the one `period` before it
-    std::uint32_t step;     // added to the payload bits, modulo 2^32
+    std::uint64_t stored;     // bit j: entry j is stored
+    std::uint64_t paired;     // bit j: entry j is paired
+    std::uint32_t first;      // where its first stored entry sits
+    std::uint16_t period;     // 0: every entry is stored
+    // The most blocks a read of one of its entries visits, and of one of
+    // its entries together with the entry `period` before it.
+    std::uint8_t valueHops;
+    std::uint8_t pairHops;
 };
 
 // Temporaries by number (slot 0 unused). The newest kWindow of them sit in
@@ -54,26 +61,30 @@ struct TemporaryBlock {
 // of kBlock temporaries, once complete, is also kept in the lasting store,
 // compactly: the passes of a loop make the same literals and mostly the
 // same results pass after pass, so an entry equal to the one a period
-// earlier is not stored again but found by going back period by period (at
-// most kMaxRepeats times). A counter's results differ from the ones a
-// period earlier by the same amount, mostly by the same payload bits too:
-// an entry whose payload is the earlier one's plus the block's step is not
-// stored either (the sum of whole numbers is exact, whatever the payload
-// means). A temporary written after its block was stored keeps its new
-// content in `rewritten`.
+// earlier is not stored again but found by going back period by period. A
+// counter's results differ from the ones a period earlier by the same
+// amount pass after pass, mostly by the same payload bits too: such an
+// entry is not stored either, but rebuilt from the two before it (the sum
+// of whole numbers is exact, whatever the payload means). A read visits at
+// most kMaxHops blocks. A temporary written after its block was stored
+// keeps its new content in `rewritten`.
 struct TemporaryStore {
-    static constexpr std::uint32_t kWindow = 4096;
+    static constexpr std::uint32_t kWindow = 8192;
     static constexpr std::uint32_t kBlock = 64;
-    static constexpr std::uint8_t kMaxRepeats = 63;
-    // The longest period searched for; taken as often as it reaches past a
-    // block, it still lies within the ring.
+    static constexpr std::uint8_t kMaxHops = 63;
+    // The longest period searched for. Taken as often as it reaches past a
+    // block, it and twice it still lie within the ring.
     static constexpr std::uint32_t kReach = 2048;
     static constexpr std::uint32_t kFirstWait = 8;     // blocks between searches, at first
     static constexpr std::uint32_t kLongestWait = 256;  // after searches found nothing
 
     std::uint8_t ringTags[kWindow] = {};
     std::uint32_t ringPayload[kWindow] = {};
-    std::uint8_t ringRepeats[kWindow] = {};  // steps back to the stored entry
+    // The period and hops of the newest complete blocks (TemporaryBlock's
+    // `period`, `valueHops` << 16, `pairHops` << 24), by block number modulo
+    // kRecentBlocks, for the blocks after them to look up.
+    static constexpr std::uint32_t kRecentBlocks = kWindow / kBlock;
+    std::uint32_t recentBlocks[kRecentBlocks] = {};
     std::deque<TemporaryBlock> blocks;       // the complete blocks, in order
     std::uint32_t lastingBlocks = 0;         // how many
     ReservedBytes tagBytes;                  // the stored entries' tags
@@ -83,9 +94,6 @@ struct TemporaryStore {
     std::uint32_t period = 0;                // the period that repeated last
     std::uint32_t blocksSinceSearch = 0;     // blocks since a better period was searched for
     std::uint32_t searchWait = kFirstWait;
-    std::uint32_t step = 0;                  // the step that worked last
-    std::uint32_t blocksSinceStepSearch = 0;
-    std::uint32_t stepSearchWait = kFirstWait;
     std::unordered_map<std::uint32_t, StoredTemporary> rewritten;
     // The rule actions' inline paths: temporaries below `roomUntil` (0 while
     // an entry waits under a temporary's name) can be made directly in the
