@@ -239,7 +239,8 @@ BlockMasks CompareInOnePiece(const std::uint8_t* tags, const std::uint32_t* payl
         for (std::uint32_t q = 0; q < 4; ++q) {
             const __m128i p = load(payload + j + 4 * q);
             const __m128i e = load(earlierPayload + j + 4 * q);
-            four[q] = kPairs ? _mm_cmpeq_epi32(_mm_sub_epi32(p, e), _mm_sub_epi32(e, load(eldestPayload + j + 4 * q)))
+            // p - e == e - eldest, as p + eldest == 2e: each payload loaded once.
+            four[q] = kPairs ? _mm_cmpeq_epi32(_mm_add_epi32(p, load(eldestPayload + j + 4 * q)), _mm_add_epi32(e, e))
                              : _mm_cmpeq_epi32(p, e);
         }
         // Narrowed to sixteen bytes.
