@@ -370,7 +370,6 @@ void StoreBlock(std::uint32_t first) {
     store.storedEntries += count;
     store.recentBlocks[(first / kBlock) & (TemporaryStore::kRecentBlocks - 1)] =
         block.period | static_cast<std::uint32_t>(block.valueHops) << 16 | static_cast<std::uint32_t>(block.pairHops) << 24;
-    ChargeMemory(sizeof(TemporaryBlock));
     store.blocks.push_back(block);
     ++store.lastingBlocks;
 }
@@ -405,7 +404,10 @@ std::uint32_t NextTemporary() {
         // are still there. The inline paths may go on until the ring would
         // reach entries that a block not stored yet compares with (two
         // longest periods before it), and stop before the last number.
+        const std::uint32_t lasting = store.lastingBlocks;
         while ((store.lastingBlocks + 1) * TemporaryStore::kBlock <= number) StoreBlock(store.lastingBlocks * TemporaryStore::kBlock);
+        // The blocks' marks, charged together.
+        if (store.lastingBlocks != lasting) ChargeMemory((store.lastingBlocks - lasting) * sizeof(TemporaryBlock));
         const std::uint64_t reach = static_cast<std::uint64_t>(store.lastingBlocks) * TemporaryStore::kBlock +
                                     TemporaryStore::kWindow - 2 * TemporaryStore::kReach - 2 * TemporaryStore::kBlock;
         store.nextCheck = static_cast<std::uint32_t>(std::min<std::uint64_t>(reach, 0x7FFFFFFFu));
