@@ -143,18 +143,25 @@ int EqualEntriesBack(std::uint32_t number, std::uint32_t reach, std::uint32_t* f
     return count;
 }
 
-// A period better than `period` for the block starting at `first`: the
-// best of the distances back to the nearest entries equal to a few of the
-// block's entries. `period` when none is better. A search costs some
-// thousand comparisons, so searches that find nothing wait longer and
-// longer before the next.
+// A period better than `period` for the block starting at `first`, by
+// samples of the block: one of the periods taken last when one repeats half
+// of them, else the best of the distances back to the nearest entries equal
+// to a few of the block's entries. `period` when none is better.
 std::uint32_t SearchPeriod(std::uint32_t first, std::uint32_t period) {
     TemporaryStore& store = Store();
     constexpr std::uint32_t kBlock = TemporaryStore::kBlock;
-    if (++store.blocksSinceSearch < store.searchWait) return period;
-    store.blocksSinceSearch = 0;
+    constexpr std::uint32_t kEnough = kBlock / 8;  // of the kBlock / 4 samples
     std::uint32_t best = period;
     std::uint32_t bestRepeats = period != 0 ? RepeatsAt(first, period) : 0;
+    for (std::uint32_t known : store.knownPeriods) {
+        if (known == 0 || known == best || known >= first) continue;
+        const std::uint32_t found = RepeatsAt(first, known);
+        if (found > bestRepeats) {
+            best = known;
+            bestRepeats = found;
+        }
+    }
+    if (best != period && bestRepeats >= kEnough) return best;
     const std::uint32_t reach = std::min(TemporaryStore::kReach, first - 1);
     for (std::uint32_t probe : {0u, kBlock / 3, 2 * kBlock / 3}) {
         std::uint32_t backs[3];
@@ -169,10 +176,7 @@ std::uint32_t SearchPeriod(std::uint32_t first, std::uint32_t period) {
             }
         }
     }
-    // A better period that repeats half of the samples at least.
-    const bool found = best != period && bestRepeats >= kBlock / 8;
-    store.searchWait = found ? TemporaryStore::kFirstWait : std::min(2 * store.searchWait, TemporaryStore::kLongestWait);
-    return found ? best : period;
+    return bestRepeats >= kEnough ? best : period;
 }
 
 bool Grow(ReservedBytes& bytes, std::size_t wanted) {
@@ -349,6 +353,15 @@ std::uint32_t EncodingPeriod(std::uint32_t period) {
     return period == 0 || period >= kBlock ? period : (kBlock + period - 1) / period * period;
 }
 
+// Puts `period` first among the periods taken last.
+void TakeKnownPeriod(std::uint32_t period) {
+    std::uint32_t* known = Store().knownPeriods;
+    std::uint32_t* end = known + TemporaryStore::kKnownPeriods;
+    std::uint32_t* at = std::find(known, end, period);
+    std::copy_backward(known, at == end ? end - 1 : at, at == end ? end : at + 1);
+    known[0] = period;
+}
+
 // Keeps the complete block that starts at `first` in the lasting store,
 // repeating with the last period that worked while it covers most of the
 // block, else with a better one when a search finds it.
@@ -359,13 +372,27 @@ void StoreBlock(std::uint32_t first) {
     const std::uint32_t period = EncodingPeriod(store.period);
     TemporaryBlock block{0, 0, store.storedEntries, static_cast<std::uint16_t>(period != 0 && period < first ? period : 0), 0, 0};
     std::uint32_t count = EncodeBlock(first, block);
-    if (count > kBlock / 2 && first > kBlock) {
+    // A search costs up to some thousand comparisons: searches that do not
+    // save an eighth of a block wait longer and longer before the next.
+    if (count > kBlock / 2 && first > kBlock && ++store.blocksSinceSearch >= store.searchWait) {
+        store.blocksSinceSearch = 0;
+        const std::uint32_t before = count;
         const std::uint32_t better = SearchPeriod(first, store.period);
         if (better != store.period && EncodingPeriod(better) < first) {
-            store.period = better;
-            block.period = static_cast<std::uint16_t>(EncodingPeriod(better));
-            count = EncodeBlock(first, block);
+            TemporaryBlock trial = block;
+            trial.period = static_cast<std::uint16_t>(EncodingPeriod(better));
+            const std::uint32_t tried = EncodeBlock(first, trial);
+            if (tried < count) {
+                store.period = better;
+                TakeKnownPeriod(better);
+                block = trial;
+                count = tried;
+            } else {
+                EncodeBlock(first, block);  // its stored entries written again
+            }
         }
+        store.searchWait = count + kBlock / 8 <= before ? TemporaryStore::kFirstWait
+                                                        : std::min(2 * store.searchWait, TemporaryStore::kLongestWait);
     }
     store.storedEntries += count;
     store.recentBlocks[(first / kBlock) & (TemporaryStore::kRecentBlocks - 1)] =
@@ -641,6 +668,7 @@ std::size_t ResetVariableStore() {
     store.period = 0;
     store.blocksSinceSearch = 0;
     store.searchWait = TemporaryStore::kFirstWait;
+    std::fill(std::begin(store.knownPeriods), std::end(store.knownPeriods), std::uint32_t{0});
     store.rewritten.clear();
     store.roomUntil = 0;
     store.ringReach = TemporaryStore::kWindow;

@@ -94,6 +94,10 @@ struct TemporaryStore {
     std::uint32_t period = 0;                // the period that repeated last
     std::uint32_t blocksSinceSearch = 0;     // blocks since a better period was searched for
     std::uint32_t searchWait = kFirstWait;
+    // The periods taken last, newest first: loops that alternate come back
+    // to them, and they are tried before a search goes through the ring.
+    static constexpr int kKnownPeriods = 4;
+    std::uint32_t knownPeriods[kKnownPeriods] = {};
     std::unordered_map<std::uint32_t, StoredTemporary> rewritten;
     // The rule actions' inline paths: temporaries below `roomUntil` (0 while
     // an entry waits under a temporary's name) can be made directly in the
