@@ -406,6 +406,24 @@ bool Exists(ValueRef ref) {
     return IsMadeTemporary(ref) || Table().pendingTemporaries.contains(ref);
 }
 
+// Complete blocks go to the lasting store before the ring reuses their
+// entries, while the entries one and two periods before them are still
+// there. The inline paths may go on until the ring would reach entries that
+// a block not stored yet compares with (two longest periods before it), and
+// stop before the last number. Out of line: most temporaries are taken
+// without it.
+[[gnu::noinline]] void StoreCompleteBlocks(std::uint32_t number) {
+    TemporaryStore& store = Store();
+    const std::uint32_t lasting = store.lastingBlocks;
+    while ((store.lastingBlocks + 1) * TemporaryStore::kBlock <= number) StoreBlock(store.lastingBlocks * TemporaryStore::kBlock);
+    // The blocks' marks, charged together.
+    if (store.lastingBlocks != lasting) ChargeMemory((store.lastingBlocks - lasting) * sizeof(TemporaryBlock));
+    const std::uint64_t reach = static_cast<std::uint64_t>(store.lastingBlocks) * TemporaryStore::kBlock +
+                                TemporaryStore::kWindow - 2 * TemporaryStore::kReach - 2 * TemporaryStore::kBlock;
+    store.nextCheck = static_cast<std::uint32_t>(std::min<std::uint64_t>(reach, 0x7FFFFFFFu));
+    store.roomUntil = Table().pendingTemporaries.empty() ? store.nextCheck : 0;
+}
+
 // Takes the next temporary number, with its slot ready and set to None.
 std::uint32_t NextTemporary() {
     TemporaryStore& store = Store();
@@ -425,21 +443,7 @@ std::uint32_t NextTemporary() {
     }
     ++Engine.tempCounter;
     store.ringTags[RingIndex(number)] = static_cast<std::uint8_t>(ValueType::None);
-    if (number + 1 >= store.nextCheck) {
-        // Complete blocks go to the lasting store before the ring reuses
-        // their entries, while the entries one and two periods before them
-        // are still there. The inline paths may go on until the ring would
-        // reach entries that a block not stored yet compares with (two
-        // longest periods before it), and stop before the last number.
-        const std::uint32_t lasting = store.lastingBlocks;
-        while ((store.lastingBlocks + 1) * TemporaryStore::kBlock <= number) StoreBlock(store.lastingBlocks * TemporaryStore::kBlock);
-        // The blocks' marks, charged together.
-        if (store.lastingBlocks != lasting) ChargeMemory((store.lastingBlocks - lasting) * sizeof(TemporaryBlock));
-        const std::uint64_t reach = static_cast<std::uint64_t>(store.lastingBlocks) * TemporaryStore::kBlock +
-                                    TemporaryStore::kWindow - 2 * TemporaryStore::kReach - 2 * TemporaryStore::kBlock;
-        store.nextCheck = static_cast<std::uint32_t>(std::min<std::uint64_t>(reach, 0x7FFFFFFFu));
-        store.roomUntil = Table().pendingTemporaries.empty() ? store.nextCheck : 0;
-    }
+    if (number + 1 >= store.nextCheck) StoreCompleteBlocks(number);
     return number;
 }
 
