@@ -71,6 +71,13 @@ std::vector<GoldenCase> Cases() {
          {"i = 0; while (i < 3) { i = i + 1; if (i == 2) { if (i) print(1); else print(2); }\n"
           "  else { if (i == 1) print(3); else print(4); } print(i); }"},
          Num("3") + Num("1") + Num("1") + Num("2") + Num("4") + Num("3") + kEnd},
+        // The same, with the inner if's then-branch taken in replayed passes:
+        // its end skips the else part to the end of the inner if, and the
+        // outer if's else part stays skipped.
+        {"if_else_inside_the_then_branch_of_an_if_else",
+         {"i = 0; s = 0; while (i < 8) { i = i + 1; if (i > 2) { if (i > 4) s = s + 1; else s = s + 10; } else s = s + 100;"
+          " print(s); }"},
+         Num("100") + Num("200") + Num("210") + Num("220") + Num("221") + Num("222") + Num("223") + Num("224") + kEnd},
         // An else-if chain with an undefined name in one test, whose error
         // line comes on its pass and whose false test takes the else part,
         // and a continue in an else part.
