@@ -157,7 +157,16 @@
             const TestSite site{{frame, op + 3}};                                                           \
             actions::IfConditionAction<Rule::IfCondition>(site);                                            \
             if (exec != Run) {                                                                              \
+                /* It resumes at the end of the then-branch, a control op. */                               \
                 op = &ops[op[3].skipTo];                                                                    \
+                if (op->kind == kThenEndPair) {                                                             \
+                    RUN_IF_END_PAIR(ThenEnd, ThenEndAction);                                                \
+                    NEXT_OP();                                                                              \
+                }                                                                                           \
+                if (op->kind == kThenEndElse) {                                                             \
+                    RUN_THEN_END_ELSE();                                                                    \
+                    NEXT_OP();                                                                              \
+                }                                                                                           \
                 DISPATCH();                                                                                 \
             }                                                                                               \
         }                                                                                                   \
