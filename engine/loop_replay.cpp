@@ -42,6 +42,7 @@ LoopReplay::~LoopReplay() { CreditReplay(charged_); }
 void LoopReplay::LetRecordsGo() {
     records_.Clear();
     recorder_ = nullptr;
+    waitingCount_ = 0;
     CreditReplay(charged_);
     charged_ = 0;
 }
@@ -76,9 +77,20 @@ void LoopReplay::RecordRead(const ParseStacks& stacks, const Lexeme& lexeme) {
 void LoopReplay::StartRecording(const ParseStacks& stacks, const Lexeme& lexeme) {
     recorder_ = records_.Start(readAt_, stacks.states[stacks.top], charged_);
     if (recorder_ == nullptr) return;
+    watching_ = true;
     recordStart_ = stacks.top;
     recordedWhile_ = stacks.top + 1;
     RecordRead(stacks, lexeme);
+}
+
+void LoopReplay::WatchReduction(const ParseStacks& stacks, int rule, const Reduction& reduction) {
+    if (recorder_ != nullptr) RecordReduction(stacks, rule, reduction);
+    // A loop's end, whose WHILE was the entry above the exposed top.
+    if (waitingCount_ != 0 && static_cast<Rule>(rule) == Rule::WhileStatement && reduction.how == Reduction::Enter &&
+        !reduction.repeated) {
+        GoOnAfterLoop(stacks.top + 1, reduction.next);
+    }
+    watching_ = recorder_ != nullptr || waitingCount_ != 0;
 }
 
 void LoopReplay::RecordReduction(const ParseStacks& stacks, int rule, const Reduction& reduction) {
@@ -89,9 +101,32 @@ void LoopReplay::RecordReduction(const ParseStacks& stacks, int rule, const Redu
     Record(stacks, {ParseEvent::Reduce, static_cast<std::uint8_t>(rule), static_cast<std::uint8_t>(reduction.next), closesLoop});
     if (recorder_ == nullptr) return;
     if (closesLoop) recording->complete = true;
-    // An inner loop that moves the scanner back ends the record: what
-    // follows depends on the data.
-    if (closesLoop || reduction.repeated || reduction.how == Reduction::RunEnded) recorder_ = nullptr;
+    if (closesLoop || reduction.how == Reduction::RunEnded) {
+        recorder_ = nullptr;
+    } else if (reduction.repeated) {
+        // An inner loop moves the scanner back: its passes depend on the
+        // data, so the record waits until the loop has ended. The parse
+        // then goes on from the exposed entry, in the state this
+        // reduction's goto gives, whatever the number of passes.
+        recorder_ = nullptr;
+        if (reduction.how == Reduction::Resume && waitingCount_ < kMaxWaiting) {
+            waiting_[waitingCount_++] = {recording, recordedWhile_, recordStart_, stacks.top + 1, reduction.next};
+        }
+    }
+}
+
+void LoopReplay::GoOnAfterLoop(int index, int state) {
+    const Waiting& waiting = waiting_[waitingCount_ - 1];
+    if (waiting.loopWhile != index || waiting.afterLoop != state) return;
+    --waitingCount_;
+    // Whatever was recorded inside the loop has ended with it.
+    if (recorder_ != nullptr) {
+        waitingCount_ = 0;
+        return;
+    }
+    recorder_ = waiting.record;
+    recordedWhile_ = waiting.recordedWhile;
+    recordStart_ = waiting.recordStart;
 }
 
 LoopReplay::Takeover LoopReplay::Replay(ParseStacks& stacks, int& state, std::int32_t& lookahead) {
@@ -127,11 +162,15 @@ LoopReplay::Takeover LoopReplay::Replay(ParseStacks& stacks, int& state, std::in
         }
     }
     if (replay->compiled == PassRecording::Compiled::Yes) {
-        if (!RunPassProgram(*replay, stacks, state)) return RunEnded;
+        if (!RunPassProgram(*replay, records_, stacks, state)) return RunEnded;
         lookahead = kNoLookahead;
-        return TookOver;
+    } else if (!ReplayEvents(*replay, records_, stacks, state, lookahead)) {
+        return RunEnded;
     }
-    return ReplayEvents(*replay, records_, stacks, state, lookahead) ? TookOver : RunEnded;
+    // The replay may have run a loop to its end, which a record waits for:
+    // only that loop's end puts the state after it at its WHILE's index.
+    if (waitingCount_ != 0) GoOnAfterLoop(stacks.top, state);
+    return TookOver;
 }
 
 bool ReplayEvents(const PassRecording& recording, PassRecordings& records, ParseStacks& stacks, int& state,

@@ -6,11 +6,13 @@
 // and makes the same shifts and reductions on every pass. Only the rule
 // actions differ, and they run for real. So the first pass is recorded, and
 // later passes replay the record instead of scanning and consulting the
-// tables. A record may be a prefix of a pass: recording stops where an inner
-// loop moves the scanner back, where the parse meets an error, where the
-// stacks grow, or where the memory ceiling leaves no room for it; the parse
-// goes on normally from there, in exactly the state the full mechanism would
-// be in.
+// tables. Where an inner loop moves the scanner back, what follows depends
+// on the data: the record waits, unrecorded, until that loop has ended, and
+// then goes on with the rest of the pass, which follows the loop's end the
+// same way whatever number of passes it took. A record may be a prefix of a
+// pass: recording stops where the parse meets an error, where the stacks
+// grow, or where the memory ceiling leaves no room for it; the parse goes on
+// normally from there, in exactly the state the full mechanism would be in.
 //
 // The records belong to one parse: they hold positions of its text. Their
 // memory is charged to the account while they exist and credited when the
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "automaton.h"
+#include "grammar.h"
 #include "parser.h"
 #include "pass_program.h"
 #include "scanner.h"
@@ -55,15 +58,17 @@ struct PassRecording {
 // long for the op indices).
 bool CompilePass(const PassRecording& recording, PassProgram& program);
 
+class PassRecordings;
+
 // Runs the program of `recording`, whose WHILE is about to be read with the
 // stacks' top entry at their top, pass after pass while the loop repeats.
-// Returns false when the run must end (stopped, or out of memory). Otherwise
-// the stacks and `state` are what the full mechanism would have at the point
-// where the program stops (the loop ended, or an inner loop repeats), with
-// no token pending.
-bool RunPassProgram(const PassRecording& recording, ParseStacks& stacks, int& state);
-
-class PassRecordings;
+// Where an inner loop repeats, it runs that loop's program from `records`
+// until the loop ends and goes on after it. Returns false when the run must
+// end (stopped, or out of memory). Otherwise the stacks and `state` are what
+// the full mechanism would have at the point where the program stops (the
+// loop ended, or an inner loop repeats that has no program to run), with no
+// token pending.
+bool RunPassProgram(const PassRecording& recording, PassRecordings& records, ParseStacks& stacks, int& state);
 
 // Replays `recording` event by event (shifts, reductions with their actions,
 // the scanner's effects of each token), pass after pass while the loop
@@ -126,28 +131,50 @@ public:
         if (recorder_ != nullptr) Record(stacks, {ParseEvent::Shift, 0, static_cast<std::uint8_t>(state), false});
     }
     void Reduced(const ParseStacks& stacks, int rule, const Reduction& reduction) {
-        if (recorder_ != nullptr) RecordReduction(stacks, rule, reduction);
+        if (watching_) WatchReduction(stacks, rule, reduction);
     }
-    // Stacks grew or the parse met an error: the record ends here.
-    void Interrupted() { recorder_ = nullptr; }
+    // Stacks grew or the parse met an error: the records end here.
+    void Interrupted() {
+        recorder_ = nullptr;
+        waitingCount_ = 0;
+    }
 
 private:
     Takeover Replay(ParseStacks& stacks, int& state, std::int32_t& lookahead);
     void LetRecordsGo();
     void StartRecording(const ParseStacks& stacks, const Lexeme& lexeme);
     void RecordRead(const ParseStacks& stacks, const Lexeme& lexeme);
+    void WatchReduction(const ParseStacks& stacks, int rule, const Reduction& reduction);
     void RecordReduction(const ParseStacks& stacks, int rule, const Reduction& reduction);
     void Record(const ParseStacks& stacks, ParseEvent event);
+    // The loop whose statement is the entry at `index` has ended, and the
+    // parse enters `state` there.
+    void GoOnAfterLoop(int index, int state);
     template <class T>
     bool Append(std::vector<T>& items, const T& item);
 
     PassRecordings records_;
     PassRecording* recorder_ = nullptr;
+    // A record is made or waits: reductions are watched. Set with either,
+    // cleared by the next reduction once neither holds.
+    bool watching_ = false;
     int recordedWhile_ = -1;  // stack index of the recorded loop's WHILE
     int recordStart_ = 0;     // stack top when the recording began
     std::uint32_t readAt_ = 0;
     bool foundRecord_ = false;  // a record starts here, but the stacks had no room
     std::size_t charged_ = 0;   // bytes of the records on the memory account
+    // Records waiting for an inner loop to end, the innermost loop last:
+    // each goes on recording once its loop has ended.
+    struct Waiting {
+        PassRecording* record;
+        int recordedWhile;
+        int recordStart;
+        int loopWhile;  // stack index of the inner loop's WHILE
+        int afterLoop;  // the state its statement leads to
+    };
+    static constexpr int kMaxWaiting = 16;
+    Waiting waiting_[kMaxWaiting];
+    int waitingCount_ = 0;
 };
 
 }  // namespace fennimarch

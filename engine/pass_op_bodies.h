@@ -75,6 +75,7 @@
             /* The recorded loop ends or repeats, or an inner loop repeats. */              \
             if (repeats && op == last && program.restartsInPlace) {                         \
                 lineBase += program.passLines;                                              \
+                op = ops;                                                                   \
                 goto pass;                                                                  \
             }                                                                               \
             if (repeats || op == last) {                                                    \

@@ -333,16 +333,51 @@ void SetOpKinds(PassProgram& program) {
 #endif
 #endif
 
-bool RunPassProgram(const PassRecording& recording, ParseStacks& stacks, int& state) {
-    const PassProgram& program = recording.program;
+namespace {
+
+enum class InnerLoop : std::uint8_t { NotRun, Ended, Left, RunEnded };
+
+// Programs running inside one another, each for a loop inside the one
+// before: a bound keeps the machine's stack small.
+int innerLoopsRunning = 0;
+constexpr int kMaxInnerLoopsRunning = 32;
+
+// Where the program left last: the end of an inner loop that repeats, or
+// null (its own loop's end, or the run ends).
+const PassOp* passInnerRepeat = nullptr;
+
+// Where an inner loop of a pass repeats, the stacks' top entry reads its
+// WHILE, at the scan position, in `state`: runs the loop's own program until
+// the loop ends, when it has one and the stacks have room for it, as the
+// driver would. The loop ended when the state its statement leads to,
+// `afterLoop`, is entered above that entry.
+InnerLoop RunInnerLoop(PassRecordings& records, ParseStacks& stacks, int& state, int afterLoop) {
+    PassRecording* inner = records.Find(ScanPosition(), state);
+    if (inner == nullptr || inner->compiled != PassRecording::Compiled::Yes || stacks.Room() - 1 <= inner->maxDepth ||
+        innerLoopsRunning == kMaxInnerLoopsRunning) {
+        return InnerLoop::NotRun;
+    }
     const int base = stacks.top;
+    struct Running {
+        Running() { ++innerLoopsRunning; }
+        ~Running() { --innerLoopsRunning; }
+    } running;
+    if (!RunPassProgram(*inner, records, stacks, state)) return InnerLoop::RunEnded;
+    return stacks.top == base + 1 && state == afterLoop ? InnerLoop::Ended : InnerLoop::Left;
+}
+
+// Runs the program of `recording` from `start`, its pass's base entry at
+// `base`, with the line ends before the pass in passLineBase, pass after pass
+// while the loop repeats, until it leaves: as RunPassProgram, but where an
+// inner loop repeats it leaves, and tells where in passInnerRepeat.
+[[gnu::noinline]] bool RunPassOps(const PassRecording& recording, ParseStacks& stacks, int& state, const PassOp* start, int base) {
+    const PassProgram& program = recording.program;
     SemanticValue* frame = stacks.values + base;
     std::int32_t& exec = Engine.execState;
     std::int64_t& lineBase = passLineBase;
-    lineBase = LineCounter();
     const PassOp* ops = program.ops.data();
     const PassOp* const last = ops + program.ops.size() - 1;  // the loop's end
-    const PassOp* op = nullptr;
+    const PassOp* op = start;
     bool repeated = false;
     passFresh = FreshNumber{};
 
@@ -353,13 +388,12 @@ bool RunPassProgram(const PassRecording& recording, ParseStacks& stacks, int& st
 
 pass:
     // Once a pass, and in every action's general case: where a stop request
-    // is seen.
+    // is seen. The pass goes on at `op`.
     if (Engine.stopRequested.load(std::memory_order_relaxed)) {
         ShowToken(ops[0].tokenStart, ops[0].tokenLength, lineBase + ops[0].lines);
         RaiseRunEnd(RunEnd::Stopped);
         return false;
     }
-    op = ops;
     if (!op->control && exec != Run) op = &ops[op->nextControl];
     DISPATCH();
 
@@ -392,6 +426,7 @@ leave : {
     // checked still holds.
     if (op == last && resumes && ScanPosition() == recording.position) {
         lineBase += program.passLines;
+        op = ops;
         goto pass;
     }
     // Leave: the stacks and the scanner as they would be. A pass pushes no
@@ -408,6 +443,7 @@ leave : {
         state = leaving.gotoState;
         stacks.states[++stacks.top] = static_cast<std::int16_t>(state);
     }
+    passInnerRepeat = resumes && op != last ? op : nullptr;
     return true;
 }
 }
@@ -415,5 +451,31 @@ leave : {
 #if FENNIMARCH_COMPUTED_GOTO
 #pragma GCC diagnostic pop
 #endif
+
+}  // namespace
+
+// Where an inner loop repeats and the pass goes on after it (the own loop's
+// end is the last op), the program leaves with the stacks as the driver's
+// would be; the inner loop's own program runs it to its end, and the program
+// goes on with the rest of the pass, whose line ends count on from the
+// loop's last.
+bool RunPassProgram(const PassRecording& recording, PassRecordings& records, ParseStacks& stacks, int& state) {
+    const int base = stacks.top;
+    const PassOp* start = recording.program.ops.data();
+    passLineBase = LineCounter();
+    for (;;) {
+        if (!RunPassOps(recording, stacks, state, start, base)) return false;
+        const PassOp* const innerEnd = passInnerRepeat;
+        if (innerEnd == nullptr) return true;
+        switch (RunInnerLoop(records, stacks, state, recording.program.leaves[innerEnd->leave].gotoState)) {
+            case InnerLoop::NotRun:
+            case InnerLoop::Left: return true;
+            case InnerLoop::RunEnded: return false;
+            case InnerLoop::Ended: break;
+        }
+        passLineBase = LineCounter() - innerEnd->lines;
+        start = innerEnd + 1;
+    }
+}
 
 }  // namespace fennimarch
