@@ -96,5 +96,18 @@ TEST(ReplayAndStop, TimeoutEndsALongReplayedPass) {
         << Printable(tail);
 }
 
+// A loop whose passes run an inner loop, all of it replayed as programs
+// that run one another without coming back to the parse between passes:
+// the timeout still ends it, and the next run goes on.
+TEST(ReplayAndStop, TimeoutEndsNestedReplayedLoops) {
+    const std::string script = "i = 0; while (1) { j = 0; while (j < 100) { j = j + 1; } i = i + 1; }";
+    ProcessResult r = RunProgram(
+        {"timeout", "-s", "KILL", "60", RunnerPath(), "--timeout", "1", WriteTempFile(script), WriteTempFile("print(i > 2);")});
+    EXPECT_EQ(r.exitCode, 3);
+    const std::string stopped = "\">run stopped\r\n";
+    ASSERT_NE(r.out.find(stopped), std::string::npos) << Printable(r.out.substr(0, 200));
+    EXPECT_EQ(r.out.substr(r.out.find(stopped)), stopped + Num("1") + kEnd);
+}
+
 }  // namespace
 }  // namespace fennimarch::testing
