@@ -74,8 +74,10 @@
         } else if constexpr (ReplayRole::role == ReplayRole::LoopEnd) {                     \
             /* The recorded loop ends or repeats, or an inner loop repeats. */              \
             if (repeats && op == last && program.restartsInPlace) {                         \
+                /* The LoopStart slot, which no other op writes, still */                   \
+                /* holds the loop's position: the pass starts after it. */                  \
                 lineBase += program.passLines;                                              \
-                op = ops;                                                                   \
+                op = ops + 1;                                                               \
                 goto pass;                                                                  \
             }                                                                               \
             if (repeats || op == last) {                                                    \
