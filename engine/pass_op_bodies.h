@@ -111,17 +111,20 @@
 // in memory, and stores it whole on every pass.
 #define RUN_OPERATOR(room, name, left, right, at)                                           \
     do {                                                                                   \
-        auto site = GroupSite<room, Known::left, Known::right>::Make(frame, at, nullptr);   \
+        auto site = GroupSite<room, Known::left, Known::right>::Make(frame, at);            \
         if (actions::OperatorAction<Rule::name>(site) == ActionEnd::EndsRun) [[unlikely]] return false;    \
     } while (0)
 // The operator of a group whose operands it knows: its site, made first,
 // reads them before their ops run (GroupSite); then the operand ops, then
 // the operator.
-#define KNOW_OPERANDS(room, left, right, at, taken) \
-    auto operatorSite = GroupSite<room, Known::left, Known::right>::Make(frame, at, taken)
+// `takes`: the assignment after it takes the number it makes inline from
+// the group body's `taken`.
+#define KNOW_OPERANDS(room, left, right, at, takes) \
+    auto operatorSite = GroupSite<room, Known::left, Known::right, takes>::Make(frame, at)
 #define RUN_KNOWN_OPERATOR(name)                                                                          \
     do {                                                                                                  \
         if (actions::OperatorAction<Rule::name>(operatorSite) == ActionEnd::EndsRun) [[unlikely]] return false; \
+        taken = operatorSite.made;                                                                        \
     } while (0)
 // The assignment that closes a group (AssignSite).
 #define RUN_ASSIGNMENT(taken, at)                                                                \
@@ -132,10 +135,10 @@
 // A name and a second operand, then their operator. The fast path needs
 // both operands known: a name is when defined; a literal always is, given
 // room for its temporary and the result's.
-#define RUN_BINARY_OPERANDS(fast, room, secondRule, secondAction, secondKnown, name, taken) \
+#define RUN_BINARY_OPERANDS(fast, room, secondRule, secondAction, secondKnown, name, takes) \
     do {                                                                            \
         if (fast) [[likely]] {                                                      \
-            KNOW_OPERANDS(room, Name, secondKnown, op + 2, taken);                  \
+            KNOW_OPERANDS(room, Name, secondKnown, op + 2, takes);                  \
             RUN_KNOWN_OPERAND(false, VariableRead, ReadAction, op);                 \
             RUN_KNOWN_OPERAND(room, secondRule, secondAction, op + 1);              \
             RUN_KNOWN_OPERATOR(name);                                               \
@@ -150,10 +153,10 @@
         StoredNumber taken{ValueType::None, 0.0f};                                                          \
         if constexpr (literal)                                                                              \
             RUN_BINARY_OPERANDS(IsDefinedNamedVariable(op->symbolRef) && RoomForNumbers(2), true, NumberLiteral, \
-                                NumberAction, Literal, name, end == kAssigns ? &taken : nullptr);           \
+                                NumberAction, Literal, name, end == kAssigns);                           \
         else                                                                                                \
             RUN_BINARY_OPERANDS(IsDefinedNamedVariable(op->symbolRef) && IsDefinedNamedVariable(op[1].symbolRef), false, \
-                                VariableRead, ReadAction, Name, name, end == kAssigns ? &taken : nullptr);  \
+                                VariableRead, ReadAction, Name, name, end == kAssigns);                  \
         if constexpr (end == kAssigns) RUN_ASSIGNMENT(taken, op + 3);                                       \
         if constexpr (end == kTested) {                                                                     \
             /* The group ran in Run: a false condition skips its then-branch. */                            \
@@ -191,7 +194,7 @@
     CASE(name, assigns) {                                                                                    \
         StoredNumber taken{ValueType::None, 0.0f};                                                           \
         if (fast) [[likely]] {                                                                               \
-            KNOW_OPERANDS(room, Slot, operandKnown, op + 1, assigns ? &taken : nullptr);                     \
+            KNOW_OPERANDS(room, Slot, operandKnown, op + 1, assigns);                                    \
             RUN_KNOWN_OPERAND(room, operandRule, operandAction, op);                                         \
             RUN_KNOWN_OPERATOR(name);                                                                        \
         } else {                                                                                             \

@@ -112,22 +112,23 @@ enum class Known : std::uint8_t { Slot, Name, Literal };
 // room for the literal's temporary (then it holds the literal's number).
 // So it reads no slot back from the stack, where the compiler cannot tell
 // the slots from the stored values, and must load and test them again.
-template <bool kRoomKnown, Known kLeft, Known kRight>
+// `kTakes`: the assignment after the operator takes the number it makes
+// inline from `made` (AssignSite), not from the fresh register, which then
+// stays as it was, still true.
+template <bool kRoomKnown, Known kLeft, Known kRight, bool kTakes = false>
 struct GroupSite : PassSite<kRoomKnown> {
     // The known operands, read when the site is made: before the ops that
     // make them store their temporaries, whose stores the compiler cannot
     // tell from the ops' fields and the names' entries.
     StoredNumber left;
     StoredNumber right;
-    // Where the number the operator makes inline goes when the assignment
-    // after it takes it from there (AssignSite), not into the fresh
-    // register: null when it goes there. The fresh number, left as it was,
-    // stays true.
-    StoredNumber* taken;
+    // With `kTakes`: the number the operator made inline, none if it took
+    // its general case.
+    mutable StoredNumber made{ValueType::None, 0.0f};
 
     // The site of the operator `at`.
-    [[gnu::always_inline]] static GroupSite Make(SemanticValue* frame, const PassOp* at, StoredNumber* taken) {
-        return {{frame, at}, KnownOperand<kLeft>(at, 2), KnownOperand<kRight>(at, 1), taken};
+    [[gnu::always_inline]] static GroupSite Make(SemanticValue* frame, const PassOp* at) {
+        return {{frame, at}, KnownOperand<kLeft>(at, 2), KnownOperand<kRight>(at, 1)};
     }
 
     // `back`: how many ops before the operator the one that made it is.
@@ -144,8 +145,8 @@ struct GroupSite : PassSite<kRoomKnown> {
         return PassSite<kRoomKnown>::template Operand<R>(k);
     }
     [[gnu::always_inline]] void MadeNumber(ValueRef ref, float number) const {
-        if (taken != nullptr) {
-            *taken = {ValueType::Number, number};
+        if constexpr (kTakes) {
+            made = {ValueType::Number, number};
         } else {
             PassSite<kRoomKnown>::MadeNumber(ref, number);
         }
@@ -166,8 +167,8 @@ struct GroupSite : PassSite<kRoomKnown> {
 };
 
 // The site of the assignment that closes a group, whose operator, when it
-// made its number inline, left it in `taken`, and else took its general
-// case, which wrote its slot.
+// made its number inline, left it in `taken` (GroupSite::made), and else
+// took its general case, which wrote its slot.
 struct AssignSite : PassSite<false> {
     StoredNumber taken;
 
