@@ -10,8 +10,8 @@
 #if FENNIMARCH_COMPUTED_GOTO
 #define FENNIMARCH_OP_LABEL(name, ...) &&op_##name,
 #define FENNIMARCH_GROUP_LABELS(name)                                                                           \
-    &&group_##name##_0_0, &&group_##name##_0_1, &&group_##name##_0_2, &&group_##name##_1_0, &&group_##name##_1_1, \
-        &&group_##name##_1_2,
+    &&group_##name##_0_0, &&group_##name##_0_1, &&group_##name##_0_2, &&group_##name##_0_3, &&group_##name##_1_0, \
+        &&group_##name##_1_1, &&group_##name##_1_2, &&group_##name##_1_3,
 #define FENNIMARCH_LITERAL_GROUP_LABELS(name) &&literal_##name##_0, &&literal_##name##_1,
 #define FENNIMARCH_NAME_GROUP_LABELS(name) &&name_##name##_0, &&name_##name##_1,
 // The op kinds' code addresses, in the order of PassOp::kind.
@@ -158,10 +158,11 @@
             RUN_BINARY_OPERANDS(IsDefinedNamedVariable(op->symbolRef) && IsDefinedNamedVariable(op[1].symbolRef), false, \
                                 VariableRead, ReadAction, Name, name, end == kAssigns);                  \
         if constexpr (end == kAssigns) RUN_ASSIGNMENT(taken, op + 3);                                       \
-        if constexpr (end == kTested) {                                                                     \
-            /* The group ran in Run: a false condition skips its then-branch. */                            \
+        if constexpr (end == kTested || end == kLoopTested) {                                               \
+            /* The group ran in Run: a false condition skips its then-branch or loop body. */               \
             const TestSite site{{frame, op + 3}};                                                           \
-            actions::IfConditionAction<Rule::IfCondition>(site);                                            \
+            if constexpr (end == kTested) actions::IfConditionAction<Rule::IfCondition>(site);              \
+            if constexpr (end == kLoopTested) actions::LoopConditionAction<Rule::LoopCondition>(site);      \
             if (exec != Run) {                                                                              \
                 /* It resumes at the end of the then-branch, a control op. */                               \
                 op = &ops[op[3].skipTo];                                                                    \
@@ -183,9 +184,11 @@
     FENNIMARCH_GROUP_BODY(name, 0, 0)        \
     FENNIMARCH_GROUP_BODY(name, 0, 1)        \
     FENNIMARCH_GROUP_BODY(name, 0, 2)        \
+    FENNIMARCH_GROUP_BODY(name, 0, 3)        \
     FENNIMARCH_GROUP_BODY(name, 1, 0)        \
     FENNIMARCH_GROUP_BODY(name, 1, 1)        \
-    FENNIMARCH_GROUP_BODY(name, 1, 2)
+    FENNIMARCH_GROUP_BODY(name, 1, 2)        \
+    FENNIMARCH_GROUP_BODY(name, 1, 3)
 // One operand, a literal or a name, then the operator it is the right
 // operand of, and perhaps the assignment of the result. The fast path needs
 // the operand known: a literal always is, given room for its temporary and

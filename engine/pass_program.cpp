@@ -196,18 +196,19 @@ struct TestSite : PassSite<false> {
 // Beyond the rules, group kinds run a few ops back to back without a
 // dispatch between them: a name, then a literal or a name, then the
 // operator that joins them ($1 and $3 its slots), and perhaps the
-// assignment of the result, or the if condition that tests it. Each op
-// still runs its own rule's action; no control op lies in between but a
-// closing condition, and nothing jumps into the middle (a skip that ends at
-// the closing condition runs it alone, by its own kind). One kind for each
-// operator, operand and ending, so that each group's code is straight.
+// assignment of the result, or the if or while condition that tests it.
+// Each op still runs its own rule's action; no control op lies in between
+// but a closing condition, and nothing jumps into the middle (a skip that
+// ends at the closing condition runs it alone, by its own kind). One kind
+// for each operator, operand and ending, so that each group's code is
+// straight.
 #define FENNIMARCH_NUMBER_OPERATORS(X) X(Add) X(Multiply) X(Subtract) X(Divide) X(Greater) X(Less) X(Equal) X(NotEqual)
 
 constexpr int kFirstGroupKind = static_cast<int>(Rule::NoArguments) + 1;
 
 // What a group's operator result goes on to: nothing, an assignment, an if
-// condition.
-enum GroupEnd : int { kEndsAtOperator, kAssigns, kTested, kGroupEnds };
+// condition, a while condition.
+enum GroupEnd : int { kEndsAtOperator, kAssigns, kTested, kLoopTested, kGroupEnds };
 
 constexpr int GroupKind(NumberOperator op, bool literal, GroupEnd end) {
     return kFirstGroupKind + ((static_cast<int>(op) - 1) * 2 + (literal ? 1 : 0)) * kGroupEnds + end;
@@ -216,7 +217,7 @@ constexpr int GroupKind(NumberOperator op, bool literal, GroupEnd end) {
 // A literal, then the operator it is the right operand of (the left one an
 // expression made before), and perhaps the assignment of the result: one
 // kind for each operator and assignment.
-constexpr int kFirstLiteralGroupKind = GroupKind(NumberOperator::NotEqual, true, kTested) + 1;
+constexpr int kFirstLiteralGroupKind = GroupKind(NumberOperator::NotEqual, true, kLoopTested) + 1;
 
 constexpr int LiteralGroupKind(NumberOperator op, bool assigns) {
     return kFirstLiteralGroupKind + (static_cast<int>(op) - 1) * 2 + (assigns ? 1 : 0);
@@ -275,10 +276,11 @@ bool AssignsResultOf(const std::vector<PassOp>& ops, std::size_t joined) {
            SlotOf(ops[joined + 1], 3) == ops[joined].result;
 }
 
-// Whether the op after `joined` is the if condition that tests its result.
-bool TestsResultOf(const std::vector<PassOp>& ops, std::size_t joined) {
-    return joined + 1 < ops.size() && static_cast<Rule>(ops[joined + 1].rule) == Rule::IfCondition &&
-           SlotOf(ops[joined + 1], 3) == ops[joined].result;
+// Whether the op after `joined` is the condition `rule` that tests its
+// result, its $`k`.
+bool TestsResultOf(const std::vector<PassOp>& ops, std::size_t joined, Rule rule, int k) {
+    return joined + 1 < ops.size() && static_cast<Rule>(ops[joined + 1].rule) == rule &&
+           SlotOf(ops[joined + 1], k) == ops[joined].result;
 }
 
 // A literal or a name (`rule`), then the operator it is the right operand of.
@@ -294,7 +296,10 @@ void SetOpKinds(PassProgram& program) {
     for (PassOp& op : ops) op.kind = op.rule;
     for (std::size_t i = 0; i < ops.size(); ++i) {
         if (StartsOperatorGroup(ops, i)) {
-            const GroupEnd end = AssignsResultOf(ops, i + 2) ? kAssigns : TestsResultOf(ops, i + 2) ? kTested : kEndsAtOperator;
+            const GroupEnd end = AssignsResultOf(ops, i + 2)                            ? kAssigns
+                                 : TestsResultOf(ops, i + 2, Rule::IfCondition, 3)    ? kTested
+                                 : TestsResultOf(ops, i + 2, Rule::LoopCondition, 4) ? kLoopTested
+                                                                                      : kEndsAtOperator;
             ops[i].kind = static_cast<std::uint8_t>(
                 GroupKind(kRules[ops[i + 2].rule].op, static_cast<Rule>(ops[i + 1].rule) == Rule::NumberLiteral, end));
             i += end == kEndsAtOperator ? 2 : 3;
