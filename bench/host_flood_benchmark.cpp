@@ -18,9 +18,9 @@
 #include <cstring>
 #include <thread>
 
-#include "brindlecombe_app.h"
+#include "window/brindlecombe_app.h"
 #include "dialog_driver.h"
-#include "engine_script.h"
+#include "run/engine_script.h"
 #include "fennimarch.h"
 #include "temporary_xdg.h"
 

@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "brindlecombe_app.h"
+#include "window/brindlecombe_app.h"
 
 int main(int argc, char** argv) {
     CBrindlecombeApp app(argc, argv);

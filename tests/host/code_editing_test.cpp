@@ -7,11 +7,11 @@
 #include <QTest>
 #include <QTextBlock>
 
-#include "code_font.h"
+#include "look/code_font.h"
 #include "dialog_driver.h"
 #include "dialog_fixture.h"
 #include "host_test_main.h"
-#include "text_zoom.h"
+#include "look/text_zoom.h"
 
 using namespace Qt::StringLiterals;
 

@@ -9,9 +9,9 @@
 #include <QTest>
 #include <memory>
 
-#include "brindlecombe_dlg.h"
-#include "host_paths.h"
-#include "kept_script.h"
+#include "window/brindlecombe_dlg.h"
+#include "files/host_paths.h"
+#include "files/kept_script.h"
 
 // `fresh`: as on first use, without the script and settings that earlier
 // dialogs of the test kept.

@@ -5,12 +5,12 @@
 #include <QScreen>
 #include <QTest>
 
-#include "brindlecombe_dlg.h"
-#include "status_line.h"
-#include "dialog_font.h"
-#include "dialog_layout.h"
-#include "dialog_template.h"
-#include "dialog_units.h"
+#include "window/brindlecombe_dlg.h"
+#include "window/status_line.h"
+#include "window/dialog_font.h"
+#include "window/dialog_layout.h"
+#include "window/dialog_template.h"
+#include "window/dialog_units.h"
 #include "host_test_main.h"
 
 using namespace Qt::StringLiterals;

@@ -5,7 +5,7 @@
 
 #include <QTest>
 
-#include "brindlecombe_app.h"
+#include "window/brindlecombe_app.h"
 #include "temporary_xdg.h"
 
 #define BRINDLECOMBE_TEST_MAIN(TestClass)                  \

@@ -10,8 +10,8 @@
 
 #include "dialog_driver.h"
 #include "host_test_main.h"
-#include "step_panel.h"
-#include "variables_model.h"
+#include "inspect/step_panel.h"
+#include "inspect/variables_model.h"
 
 using namespace Qt::StringLiterals;
 

@@ -8,8 +8,8 @@
 #include "dialog_driver.h"
 #include "dialog_fixture.h"
 #include "host_test_main.h"
-#include "long_text.h"
-#include "output_cap.h"
+#include "output/long_text.h"
+#include "output/output_cap.h"
 
 using namespace Qt::StringLiterals;
 

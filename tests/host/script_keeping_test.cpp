@@ -10,7 +10,7 @@
 
 #include "dialog_driver.h"
 #include "host_test_main.h"
-#include "kept_script.h"
+#include "files/kept_script.h"
 
 using namespace Qt::StringLiterals;
 

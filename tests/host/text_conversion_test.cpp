@@ -3,10 +3,10 @@
 #include <QByteArrayList>
 #include <QTest>
 
-#include "engine_script.h"
+#include "run/engine_script.h"
 #include "host_test_main.h"
-#include "long_text.h"
-#include "output_decoder.h"
+#include "output/long_text.h"
+#include "output/output_decoder.h"
 
 using namespace Qt::StringLiterals;
 

@@ -18,13 +18,13 @@
 #include <QUrl>
 
 #include "dialog_driver.h"
-#include "find_bar.h"
+#include "editor/find_bar.h"
 #include "host_test_main.h"
-#include "recent_files.h"
-#include "script_file.h"
-#include "shortcut_overlay.h"
-#include "status_line.h"
-#include "workbench_colours.h"
+#include "files/recent_files.h"
+#include "files/script_file.h"
+#include "window/shortcut_overlay.h"
+#include "window/status_line.h"
+#include "look/workbench_colours.h"
 
 using namespace Qt::StringLiterals;
 

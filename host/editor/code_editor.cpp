@@ -1,0 +1,234 @@
+#include "editor/code_editor.h"
+
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTextBlock>
+
+#include "files/file_drop.h"
+#include "look/workbench_colours.h"
+
+// The strip left of the text that shows the line numbers.
+class LineNumberGutter : public QWidget {
+public:
+    explicit LineNumberGutter(CodeEditor* editor) : QWidget(editor), editor_(editor) {
+        setObjectName(QStringLiteral("LineNumberGutter"));
+    }
+    QSize sizeHint() const override { return {editor_->GutterWidth(), 0}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override { editor_->PaintGutter(event); }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) {
+            editor_->ToggleBreakpoint(editor_->LineAt(event->position().toPoint().y()));
+        }
+    }
+
+private:
+    CodeEditor* editor_;
+};
+
+namespace {
+
+// Marks a line of the script box as having a breakpoint.
+class BreakpointMark : public QTextBlockUserData {};
+
+bool HasBreakpoint(const QTextBlock& block) { return dynamic_cast<BreakpointMark*>(block.userData()) != nullptr; }
+
+constexpr int kGutterPadding = 4;
+constexpr int kMarkerWidth = 4;
+
+}  // namespace
+
+CodeEditor::CodeEditor(QWidget* parent) : QPlainTextEdit(parent), gutter_(new LineNumberGutter(this)) {
+    connect(this, &QPlainTextEdit::blockCountChanged, this, &CodeEditor::UpdateGutterWidth);
+    // Lines added or removed above a breakpoint change its line number.
+    connect(this, &QPlainTextEdit::blockCountChanged, this, &CodeEditor::BreakpointsChanged);
+    connect(this, &QPlainTextEdit::updateRequest, this, &CodeEditor::UpdateGutter);
+    // Any edit of the text takes the mark away; colouring alone does not,
+    // since it leaves the document's revision as it is.
+    connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        if (errorLine_ != 0 && document()->revision() != markedRevision_) {
+            ClearErrorMark();
+        }
+    });
+    UpdateGutterWidth();
+}
+
+int CodeEditor::GutterWidth() const {
+    int digits = 1;
+    for (int count = qMax(1, blockCount()); count >= 10; count /= 10) {
+        ++digits;
+    }
+    digits = qMax(digits, 3);
+    return kGutterPadding * 2 + kMarkerWidth + fontMetrics().horizontalAdvance(QLatin1Char('9')) * digits;
+}
+
+void CodeEditor::UpdateGutterWidth() { setViewportMargins(GutterWidth(), 0, 0, 0); }
+
+void CodeEditor::UpdateGutter(const QRect& rect, int dy) {
+    if (dy != 0) {
+        gutter_->scroll(0, dy);
+    } else {
+        gutter_->update(0, rect.y(), gutter_->width(), rect.height());
+    }
+    if (rect.contains(viewport()->rect())) {
+        UpdateGutterWidth();
+    }
+}
+
+void CodeEditor::resizeEvent(QResizeEvent* event) {
+    QPlainTextEdit::resizeEvent(event);
+    const QRect contents = contentsRect();
+    gutter_->setGeometry(QRect(contents.left(), contents.top(), GutterWidth(), contents.height()));
+}
+
+void CodeEditor::changeEvent(QEvent* event) {
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        // Zooming changes the digits' width.
+        UpdateGutterWidth();
+        const QRect contents = contentsRect();
+        gutter_->setGeometry(QRect(contents.left(), contents.top(), GutterWidth(), contents.height()));
+    }
+}
+
+void CodeEditor::PaintGutter(QPaintEvent* event) {
+    QPainter painter(gutter_);
+    const QPalette& colours = palette();
+    painter.fillRect(event->rect(), colours.color(QPalette::Window));
+    painter.setFont(font());
+    QTextBlock block = firstVisibleBlock();
+    int top = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
+    const int current = textCursor().blockNumber();
+    while (block.isValid() && top <= event->rect().bottom()) {
+        const int height = qRound(blockBoundingRect(block).height());
+        if (block.isVisible() && top + height >= event->rect().top()) {
+            const int line = block.blockNumber() + 1;
+            if (line == errorLine_) {
+                painter.fillRect(0, top, kMarkerWidth, height, ErrorColour(colours));
+            }
+            if (HasBreakpoint(block)) {
+                const int diameter = qMax(4, qMin(height, fontMetrics().height()) - 4);
+                painter.save();
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(BreakpointColour(colours));
+                painter.drawEllipse(kMarkerWidth, top + (height - diameter) / 2, diameter, diameter);
+                painter.restore();
+            }
+            painter.setPen(block.blockNumber() == current ? colours.color(QPalette::WindowText)
+                                                          : colours.color(QPalette::PlaceholderText));
+            painter.drawText(0, top, gutter_->width() - kGutterPadding, fontMetrics().height(), Qt::AlignRight,
+                             QString::number(line));
+        }
+        block = block.next();
+        top += height;
+    }
+}
+
+void CodeEditor::MarkErrorLine(int line) {
+    errorLine_ = qBound(1, line, blockCount());
+    markedRevision_ = document()->revision();
+    ShowMarks();
+}
+
+void CodeEditor::ClearErrorMark() {
+    if (errorLine_ == 0) {
+        return;
+    }
+    errorLine_ = 0;
+    ShowMarks();
+}
+
+void CodeEditor::ToggleBreakpoint(int line) {
+    QTextBlock block = document()->findBlockByNumber(line - 1);
+    if (!block.isValid()) {
+        return;
+    }
+    block.setUserData(HasBreakpoint(block) ? nullptr : new BreakpointMark);
+    gutter_->update();
+    emit BreakpointsChanged();
+}
+
+std::set<int> CodeEditor::Breakpoints() const {
+    std::set<int> lines;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (HasBreakpoint(block)) {
+            lines.insert(block.blockNumber() + 1);
+        }
+    }
+    return lines;
+}
+
+int CodeEditor::LineAt(int y) const { return cursorForPosition(QPoint(0, y)).blockNumber() + 1; }
+
+void CodeEditor::MarkStep(int start, int end) {
+    stepStart_ = start;
+    stepEnd_ = qMax(start, end);
+    ShowMarks();
+    QTextCursor at(document());
+    at.setPosition(qBound(0, start, document()->characterCount() - 1));
+    setTextCursor(at);
+    ensureCursorVisible();
+}
+
+void CodeEditor::ClearStepMark() {
+    if (stepEnd_ < 0) {
+        return;
+    }
+    stepStart_ = stepEnd_ = -1;
+    ShowMarks();
+}
+
+void CodeEditor::ShowMarks() {
+    QList<QTextEdit::ExtraSelection> selections;
+    if (errorLine_ != 0) {
+        QTextEdit::ExtraSelection mark;
+        mark.cursor = QTextCursor(document()->findBlockByNumber(errorLine_ - 1));
+        mark.format.setBackground(ErrorLineBackground(palette()));
+        mark.format.setProperty(QTextFormat::FullWidthSelection, true);
+        selections << mark;
+    }
+    if (stepEnd_ >= 0) {
+        // The token itself, or at the end of the input a mark one character wide.
+        QTextEdit::ExtraSelection token;
+        token.cursor = QTextCursor(document());
+        const int last = document()->characterCount() - 1;
+        const int start = qBound(0, stepStart_, last);
+        token.cursor.setPosition(start);
+        token.cursor.setPosition(qBound(0, stepEnd_ > stepStart_ ? stepEnd_ : start + 1, last), QTextCursor::KeepAnchor);
+        token.format.setBackground(StepTokenBackground(palette()));
+        token.format.setForeground(palette().color(QPalette::Text));
+        token.format.setFontUnderline(true);
+        selections << token;
+    }
+    setExtraSelections(selections);
+    gutter_->update();
+}
+
+void CodeEditor::GoToLine(int line, int column) {
+    const QTextBlock block = document()->findBlockByNumber(qBound(1, line, blockCount()) - 1);
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() + qBound(0, column - 1, block.length() - 1));
+    setTextCursor(cursor);
+    centerCursor();
+    setFocus();
+}
+
+int CodeEditor::CursorLine() const { return textCursor().blockNumber() + 1; }
+
+int CodeEditor::CursorColumn() const { return textCursor().positionInBlock() + 1; }
+
+bool CodeEditor::canInsertFromMimeData(const QMimeData* source) const {
+    return !LocalFilesOf(source).isEmpty() || QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void CodeEditor::insertFromMimeData(const QMimeData* source) {
+    const QStringList files = LocalFilesOf(source);
+    if (!files.isEmpty()) {
+        emit FilesDropped(files);
+        return;
+    }
+    QPlainTextEdit::insertFromMimeData(source);
+}

@@ -1,0 +1,78 @@
+#include "look/text_zoom.h"
+
+#include <QFontMetricsF>
+#include <QKeySequence>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QShortcut>
+#include <QWheelEvent>
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+const QString kZoomKey = QStringLiteral("Text/ZoomSteps");
+constexpr int kTabColumns = 4;
+constexpr int kEighthsPerStep = 120;  // one notch of a mouse wheel
+
+// Ctrl+plus is Ctrl+Shift+= on many keyboards, so Ctrl+= zooms in too.
+const QKeySequence kZoomInKeys[] = {QKeySequence(Qt::CTRL | Qt::Key_Plus),
+                                    QKeySequence(Qt::CTRL | Qt::Key_Equal)};
+const QKeySequence kZoomOutKeys[] = {QKeySequence(Qt::CTRL | Qt::Key_Minus)};
+const QKeySequence kResetKeys[] = {QKeySequence(Qt::CTRL | Qt::Key_0)};
+
+}  // namespace
+
+TextZoom::TextZoom(QWidget* window, QList<QPlainTextEdit*> boxes, QFont font, QSettings& settings)
+    : QObject(window), boxes_(std::move(boxes)), font_(std::move(font)), settings_(settings) {
+    const auto addKeys = [this, window](const auto& keys, auto action) {
+        for (const QKeySequence& sequence : keys) {
+            connect(new QShortcut(sequence, window), &QShortcut::activated, this, action);
+        }
+    };
+    addKeys(kZoomInKeys, [this] { ZoomBy(1); });
+    addKeys(kZoomOutKeys, [this] { ZoomBy(-1); });
+    addKeys(kResetKeys, [this] { Reset(); });
+    for (QPlainTextEdit* box : boxes_) {
+        box->viewport()->installEventFilter(this);
+    }
+    steps_ = settings_.value(kZoomKey, 0).toInt();
+    ZoomBy(0);
+}
+
+int TextZoom::PointSize() const { return font_.pointSize() + steps_; }
+
+void TextZoom::ZoomBy(int steps) {
+    const int size = std::clamp(PointSize() + steps, kMinPointSize, kMaxPointSize);
+    steps_ = size - font_.pointSize();
+    settings_.setValue(kZoomKey, steps_);
+    Apply();
+}
+
+void TextZoom::Reset() { ZoomBy(-steps_); }
+
+void TextZoom::Apply() {
+    QFont zoomed = font_;
+    zoomed.setPointSize(PointSize());
+    const qreal tabStop = kTabColumns * QFontMetricsF(zoomed).horizontalAdvance(u' ');
+    for (QPlainTextEdit* box : boxes_) {
+        box->setFont(zoomed);
+        box->setTabStopDistance(tabStop);
+    }
+}
+
+bool TextZoom::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            wheelEighths_ += wheel->angleDelta().y();
+            const int steps = wheelEighths_ / kEighthsPerStep;
+            wheelEighths_ -= steps * kEighthsPerStep;
+            if (steps != 0) {
+                ZoomBy(steps);
+            }
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,96 @@
+// Runs scripts on a worker thread, one at a time, and hands their output to
+// the thread that owns the runner.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fennimarch.h"
+#include "output/output_decoder.h"
+
+class ScriptRunner : public QObject {
+    Q_OBJECT
+
+public:
+    // The most output bytes that wait between the run and the owning thread.
+    // While this much waits the run itself waits, so a script that prints
+    // faster than the output box takes text in cannot fill memory, and a
+    // stopped run never has more than this left to show.
+    static constexpr std::size_t kQueueBytes = 64 * 1024;
+
+    explicit ScriptRunner(QObject* parent = nullptr);
+    // Stops a run in progress and waits for it; its undelivered output is dropped.
+    ~ScriptRunner() override;
+
+    // True from Start until the run's output has all been delivered.
+    bool IsRunning() const { return running_; }
+
+    // Starts running `script`; does nothing while a run is in progress.
+    void Start(std::string script);
+
+    // Asks the run in progress to end; it reports "run stopped" and finishes.
+    void Stop();
+
+    // Drops the output that the run has produced but that has not been
+    // delivered yet; what the run prints afterwards is delivered as usual.
+    void DiscardWaitingOutput();
+
+    // How the last finished run ended.
+    fennimarch::RunResult LastResult() const { return lastResult_; }
+
+signals:
+    // Decoded output, in order, in pieces of at most about kQueueBytes.
+    void OutputArrived(const QString& text);
+    // One error line, in order with the rest of the output, and where in the
+    // script its quoted token is.
+    void ErrorArrived(const QString& text, fennimarch::ErrorPosition position);
+    // The run has ended and all its output has been delivered.
+    void RunFinished();
+
+private:
+    // Called by the engine on the worker thread.
+    static void ReceiveOutput(void* context, const char* text, std::size_t length);
+    static void ReceiveErrorPosition(void* context, const fennimarch::ErrorPosition& position);
+    void Deliver(const std::string& bytes, std::size_t from, std::size_t to);
+    void TakeWaitingOutput();
+    void FinishRun();
+
+    std::thread worker_;
+    std::atomic<bool> engineReturned_{false};
+    bool running_ = false;
+
+    // A stop request made before the engine has started the run is dropped
+    // by it, so the request is repeated until the run ends.
+    QTimer stopRepeater_;
+    // Output is taken on a zero timer, which lets waiting input and repaints
+    // be handled first, so the window stays responsive during a flood.
+    QTimer takeTimer_;
+
+    std::mutex queueMutex_;
+    std::condition_variable queueHasRoom_;
+    std::string waitingBytes_;   // guarded by queueMutex_
+    // Where error lines start in waitingBytes_, and how long they are.
+    struct ErrorMark {
+        std::size_t offset;
+        std::size_t length;
+        fennimarch::ErrorPosition position;
+    };
+    std::vector<ErrorMark> waitingErrors_;  // guarded by queueMutex_
+    // Worker only: the position the engine gave for the error line it is
+    // about to hand over.
+    bool errorPending_ = false;
+    fennimarch::ErrorPosition pendingError_{};
+    fennimarch::RunResult lastResult_ = fennimarch::RunResult::Accepted;
+    bool takeScheduled_ = false; // guarded by queueMutex_
+    bool abandoned_ = false;     // guarded by queueMutex_: drop output, never wait
+
+    OutputDecoder decoder_;  // owning thread only
+};

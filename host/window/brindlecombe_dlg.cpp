@@ -1,0 +1,261 @@
+#include "window/brindlecombe_dlg.h"
+
+#include <QDebug>
+#include <QKeySequence>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QTableView>
+#include <QTextCursor>
+#include <QTimer>
+
+#include "window/app_icon.h"
+#include "look/code_font.h"
+#include "window/dialog_font.h"
+#include "window/dialog_layout.h"
+#include "run/engine_script.h"
+#include "fennimarch.h"
+#include "files/host_paths.h"
+#include "editor/find_bar.h"
+#include "editor/indent_keys.h"
+#include "files/kept_script.h"
+#include "window/status_line.h"
+#include "look/text_zoom.h"
+#include "inspect/step_panel.h"
+#include "inspect/variables_model.h"
+#include "window/window_geometry.h"
+
+namespace {
+
+const QString kCaption = QStringLiteral("Brindlecombe");
+const QString kRunText = QStringLiteral("Run");
+const QString kStopText = QStringLiteral("Stop");
+const QString kCleanText = QStringLiteral("Clean");
+const QString kMaxOutputLinesKey = QStringLiteral("Output/MaxLines");
+constexpr int kFrameKnownDelayMs = 300;
+
+// Keys that press Run (or Stop) from anywhere in the dialog, the script box
+// included, where a plain Enter inserts a line break. F5 presses Run too,
+// unless a run is paused (see brindlecombe_inspect.cpp).
+const QKeySequence kRunKeys[] = {
+    QKeySequence(Qt::CTRL | Qt::Key_Return),
+    QKeySequence(Qt::CTRL | Qt::Key_Enter),
+};
+
+// A window with a caption, a maximise and a close box and no help button.
+// It is the program's main window, so it is a normal window rather than a
+// dialog: desktops give it a task bar button of its own.
+constexpr Qt::WindowFlags kDialogFlags = Qt::Window | Qt::CustomizeWindowHint |
+                                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                         Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
+
+// Both boxes scroll both ways and never wrap; Tab moves to the next control
+// (the script box takes it for indentation, see indent_keys.h).
+void SetUpTextBox(QPlainTextEdit* box, const char* name) {
+    box->setObjectName(QString::fromLatin1(name));
+    box->setLineWrapMode(QPlainTextEdit::NoWrap);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    box->setTabChangesFocus(true);
+}
+
+// A read-only box still takes keyboard focus and selection, and is drawn on
+// the window colour so it looks different from the box one can type in.
+void MakeReadOnly(QPlainTextEdit* box) {
+    box->setReadOnly(true);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box->setUndoRedoEnabled(false);  // output is never undone; keep no history of it
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    box->setPalette(palette);
+}
+
+}  // namespace
+
+CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
+    : QDialog(parent, kDialogFlags),
+      ScriptText(new CodeEditor(this)),
+      OutputText(new OutputView(this)),
+      RunButton(new QPushButton(kRunText, this)),
+      CleanButton(new QPushButton(kCleanText, this)),
+      Status(new StatusLine(this)),
+      Find(new FindBar(this)),
+      Variables(new VariablesModel(this)),
+      VariablesView(new QTableView(this)),
+      Steps(new StepPanel(this)),
+      AppIcon(LoadAppIcon()),
+      settings_(SettingsFilePath(), QSettings::IniFormat),
+      outputCap_(OutputText),
+      scriptKeeper_(ScriptText, KeptScriptPath(),
+                    [this](const QString& message) { ShowStatus(message); }) {
+    setWindowTitle(kCaption);
+    setWindowIcon(AppIcon);
+    setFont(DialogFont());
+
+    SetUpTextBox(ScriptText, "ScriptText");
+    SetUpTextBox(OutputText, "OutputText");
+    MakeReadOnly(OutputText);
+    InstallIndentKeys(ScriptText);
+    new TextZoom(this, {ScriptText, OutputText}, CodeFont(font()), settings_);
+    RunButton->setObjectName(QStringLiteral("RunButton"));
+    CleanButton->setObjectName(QStringLiteral("CleanButton"));
+    RunButton->setDefault(true);
+
+    setTabOrder(ScriptText, OutputText);
+    setTabOrder(OutputText, RunButton);
+    setTabOrder(RunButton, CleanButton);
+    RestoreWindowGeometry(this, WindowTemplateSize(), settings_);
+    PlaceControls();
+    InstallRunShortcuts();
+
+    connect(RunButton, &QPushButton::clicked, this, &CBrindlecombeDlg::OnRun);
+    connect(CleanButton, &QPushButton::clicked, this, &CBrindlecombeDlg::OnClean);
+    outputCap_.SetMaxLines(
+        settings_.value(kMaxOutputLinesKey, OutputCap::kDefaultMaxLines).toInt());
+    connect(&runner_, &ScriptRunner::OutputArrived, this, &CBrindlecombeDlg::OnOutputArrived);
+    connect(&runner_, &ScriptRunner::ErrorArrived, this, &CBrindlecombeDlg::OnErrorArrived);
+    connect(&runner_, &ScriptRunner::RunFinished, this, &CBrindlecombeDlg::OnRunFinished);
+
+    scriptKeeper_.Restore();
+    InstallWorkbench();
+    InstallInspector();
+    ScriptText->setFocus();
+}
+
+CBrindlecombeDlg::~CBrindlecombeDlg() {
+    // A paused run waits in the controller; the runner's stop must reach it.
+    pause_.Release();
+}
+
+DialogBaseUnits CBrindlecombeDlg::BaseUnits() const { return BaseUnitsOf(fontMetrics()); }
+
+QSize CBrindlecombeDlg::WindowTemplateSize() const {
+    return TemplateSize(BaseUnits()) + QSize(0, Status->sizeHint().height());
+}
+
+void CBrindlecombeDlg::PlaceControls() {
+    // The status line sits below the template's area, which keeps its layout.
+    const int statusHeight = Status->sizeHint().height();
+    // The inspector's column, when shown, takes the right of the window.
+    const int inspectorWidth = InspectorWidth();
+    const DialogLayout layout = LayOutDialog(size() - QSize(inspectorWidth, statusHeight), BaseUnits());
+    Status->setGeometry(0, height() - statusHeight, width(), statusHeight);
+    const QRect column(width() - inspectorWidth, 0, inspectorWidth, height() - statusHeight);
+    const int panelHeight = Steps->isVisible() ? qMin(Steps->sizeHint().height(), column.height() / 2) : 0;
+    Steps->setGeometry(column.x(), column.y(), column.width(), panelHeight);
+    VariablesView->setGeometry(column.x(), column.y() + panelHeight, column.width(), column.height() - panelHeight);
+    ScriptText->setGeometry(layout.scriptBox);
+    OutputText->setGeometry(layout.outputBox);
+    RunButton->setGeometry(layout.runButton);
+    CleanButton->setGeometry(layout.cleanButton);
+    PlaceFindBar();
+}
+
+void CBrindlecombeDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous() && !shownBefore_) {
+        shownBefore_ = true;
+        FitWindowToScreen(this, WindowTemplateSize(), WindowPlace::LeaveToWindowManager);
+        // Once the window manager has placed and framed the window.
+        QTimer::singleShot(kFrameKnownDelayMs, this, [this] {
+            FitWindowToScreen(this, WindowTemplateSize(), WindowPlace::Fit);
+        });
+    }
+}
+
+void CBrindlecombeDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    PlaceControls();
+}
+
+void CBrindlecombeDlg::InstallRunShortcuts() {
+    for (const QKeySequence& keys : kRunKeys) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, RunButton, &QPushButton::click);
+    }
+}
+
+void CBrindlecombeDlg::OnRun() {
+    if (runner_.IsRunning()) {
+        pause_.Release();
+        runner_.Stop();
+        return;
+    }
+    // Observed (slower: no loop replay) only when it may have to pause.
+    StartRun(StepMode::Continue, !ScriptText->Breakpoints().empty());
+}
+
+void CBrindlecombeDlg::StartRun(StepMode mode, bool observed) {
+    if (runner_.IsRunning()) {
+        return;
+    }
+    if (observed) {
+        pause_.SetBreakpoints(ScriptText->Breakpoints());
+        pause_.PrepareRun(mode);
+    } else {
+        PauseController::PrepareUnobservedRun();
+    }
+    fennimarch::RegisterBuiltins();
+    runScript_ = ToEngineScript(ScriptText->document()->toRawText());
+    runLines_ = 0;
+    runHadError_ = false;
+    lastErrorLine_ = 0;
+    ScriptText->ClearErrorMark();
+    OutputText->BeginRun();
+    Status->ShowRunStarted();
+    runner_.Start(runScript_);
+    RunButton->setText(kStopText);
+}
+
+void CBrindlecombeDlg::OnClean() {
+    // Removed as an edit, unlike clear(), so that it can be undone.
+    QTextCursor all(ScriptText->document());
+    all.select(QTextCursor::Document);
+    all.removeSelectedText();
+    runner_.DiscardWaitingOutput();
+    outputCap_.Clear();
+}
+
+void CBrindlecombeDlg::OnRunFinished() {
+    RunButton->setText(kRunText);
+    ClearPause();
+    RefreshVariables();
+    RunSummary summary;
+    summary.result = runner_.LastResult();
+    summary.syntaxErrorLine = summary.result == fennimarch::RunResult::SyntaxError ? lastErrorLine_ : 0;
+    summary.lines = runLines_;
+    Status->ShowRunEnded(summary);
+    emit RunEnded();
+    if (closeWhenStopped_) {
+        closeWhenStopped_ = false;
+        QDialog::done(closeResult_);
+        return;
+    }
+    if (restartWhenStopped_) {
+        restartWhenStopped_ = false;
+        Restart();
+    }
+}
+
+void CBrindlecombeDlg::ShowStatus(const QString& message) {
+    Status->ShowMessage(message);
+    qWarning().noquote() << message;
+}
+
+void CBrindlecombeDlg::done(int result) {
+    if (!MayDiscardChanges()) {
+        return;
+    }
+    scriptKeeper_.SaveNow();
+    RememberWindowGeometry(this, settings_);
+    if (runner_.IsRunning()) {
+        closeWhenStopped_ = true;
+        closeResult_ = result;
+        pause_.Release();
+        runner_.Stop();
+        return;
+    }
+    QDialog::done(result);
+}

@@ -1,0 +1,167 @@
+// The main dialog: a script box, a read-only output box, Run and Clean.
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+#include <QSettings>
+#include <functional>
+#include <string>
+
+#include "window/dialog_units.h"
+#include "editor/code_editor.h"
+#include "output/output_cap.h"
+#include "output/output_view.h"
+#include "run/pause_controller.h"
+#include "files/script_keeper.h"
+#include "run/script_runner.h"
+
+class FindBar;
+class QAction;
+class QMenu;
+class QPushButton;
+class ScriptHighlighter;
+class ShortcutOverlay;
+class StatusLine;
+class StepPanel;
+class QTableView;
+class VariablesModel;
+
+class CBrindlecombeDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit CBrindlecombeDlg(QWidget* parent = nullptr);
+    ~CBrindlecombeDlg() override;
+
+    bool IsRunning() const { return runner_.IsRunning(); }
+
+    // Closing while a script runs stops the run first and closes once it has
+    // ended, so the engine is never left running behind a closed window.
+    void done(int result) override;
+
+    // Runs the script box's text, or stops the run in progress.
+    void OnRun();
+    // Empties both boxes, output still on its way included; the engine's
+    // variables stay as they are. Ctrl+Z in the script box brings its text back.
+    void OnClean();
+
+    // Lays the controls out for the new size.
+    void resizeEvent(QResizeEvent* event) override;
+    // Fits the window to the screen once its frame is known.
+    void showEvent(QShowEvent* event) override;
+
+    // Tells the user about a problem of the dialog's own (not of a script).
+    void ShowStatus(const QString& message);
+
+    // Script files. Opening replaces the box's text (the unnamed script is
+    // kept on disk first); a file that cannot be used is refused with a
+    // message in the status line and the box unchanged. False on failure.
+    bool OpenFile(const QString& path);
+    bool SaveFile();  // asks for a name when the script has none
+    bool SaveFileAs(const QString& path);
+    QString CurrentFile() const { return currentFile_; }
+    // Leaves the named file (asking about unsaved changes) for the unnamed
+    // script, as it was kept.
+    void ShowUnnamedScript();
+    // Asks for a file with the platform's dialogs.
+    void ChooseFileToOpen();
+    bool ChooseFileToSaveAs();
+
+    // Resets the engine to its state at program start (refused while a
+    // script runs) and says so in the status line.
+    void Restart();
+    // Moves the script box's cursor to the place of the next (or previous)
+    // error line of the output.
+    void GoToNextError(bool forward = true);
+    void ShowShortcuts();
+
+    // Seeing inside a run. F9 shows or hides the variables pane (the choice
+    // is remembered). F10 and F11 step to the next statement or reduction
+    // of a paused run, or start a run paused at its first one; F5 lets a
+    // paused run continue to the next breakpoint (else it presses Run).
+    void ToggleVariablesPane();
+    bool VariablesPaneShown() const { return variablesShown_; }
+    void StepRun(StepMode mode);
+    void ContinueOrRun();
+    bool IsPaused() const { return pause_.IsPaused(); }
+    // Fills the variables pane from the engine (between runs).
+    void RefreshVariables();
+
+    // Every command, with its shortcuts, as the context menus list them.
+    QList<QAction*> Commands() const { return commands_; }
+
+    // How much output the box keeps; its line limit is the setting
+    // "Output/MaxLines".
+    OutputCap& OutputLimit() { return outputCap_; }
+
+    CodeEditor* const ScriptText;
+    OutputView* const OutputText;
+    QPushButton* const RunButton;
+    QPushButton* const CleanButton;
+    StatusLine* const Status;
+    FindBar* const Find;
+    VariablesModel* const Variables;
+    QTableView* const VariablesView;
+    StepPanel* const Steps;
+    const QIcon AppIcon;
+
+signals:
+    // A run has ended and all its output is in the output box.
+    void RunEnded();
+    // A run has paused; the script box marks the token, the panes are filled.
+    void RunPaused();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void OnRunFinished();
+    DialogBaseUnits BaseUnits() const;
+    // The template's size with the status line below it.
+    QSize WindowTemplateSize() const;
+    void OnErrorArrived(const QString& text, fennimarch::ErrorPosition position);
+    void OnOutputArrived(const QString& text);
+    void InstallWorkbench();
+    void InstallCommands();
+    // A command with its shortcuts, listed in the context menus.
+    QAction* AddCommand(const QString& text, const QList<QKeySequence>& keys, const std::function<void()>& handler);
+    void ShowContextMenu(QPlainTextEdit* box, const QPoint& at);
+    void OpenFind(bool goToLine);
+    void PlaceFindBar();
+    QPlainTextEdit* FocusedBox() const;
+    void UpdateTitle();
+    void UpdateRecentMenu();
+    // Save / Discard / Cancel for unsaved changes to a named file; true
+    // when the window may close.
+    bool MayDiscardChanges();
+    void PlaceControls();
+    void InstallRunShortcuts();
+    void InstallInspector();
+    void StartRun(StepMode mode, bool observed);
+    void OnPaused(const PausePoint& point);
+    void ClearPause();
+    // The right-hand column: the step panel and the variables pane.
+    int InspectorWidth() const;
+
+    QSettings settings_;
+    OutputCap outputCap_;
+    ScriptKeeper scriptKeeper_;
+    // Before the runner: a run may be waiting in it until the runner has
+    // stopped that run, so it is destroyed after the runner.
+    PauseController pause_;
+    ScriptRunner runner_;
+    bool shownBefore_ = false;
+    ScriptHighlighter* highlighter_ = nullptr;
+    ShortcutOverlay* overlay_ = nullptr;
+    QList<QAction*> commands_;
+    QMenu* recentMenu_ = nullptr;
+    QString currentFile_;
+    std::string runScript_;  // the bytes the last run was given
+    qint64 runLines_ = 0;
+    bool runHadError_ = false;
+    int lastErrorLine_ = 0;
+    bool closeWhenStopped_ = false;
+    bool restartWhenStopped_ = false;
+    bool variablesShown_ = false;
+    int closeResult_ = Rejected;
+};

@@ -1,0 +1,310 @@
+// The main dialog as a script workbench: files, find, error navigation, the
+// status line, Restart, context menus and the shortcut overlay.
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+
+#include "window/brindlecombe_dlg.h"
+#include "files/file_drop.h"
+#include "editor/find_bar.h"
+#include "files/recent_files.h"
+#include "files/script_file.h"
+#include "editor/script_highlighter.h"
+#include "window/shortcut_overlay.h"
+#include "window/status_line.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kCaption = u"Brindlecombe"_s;
+const QString kScriptFilter = u"Fennimarch scripts (*.fm *.txt);;All files (*)"_s;
+
+}  // namespace
+
+void CBrindlecombeDlg::InstallWorkbench() {
+    highlighter_ = new ScriptHighlighter(ScriptText);
+    overlay_ = new ShortcutOverlay(this);
+    InstallCommands();
+    connect(ScriptText, &QPlainTextEdit::cursorPositionChanged, this,
+            [this] { Status->ShowCursor(ScriptText->CursorLine(), ScriptText->CursorColumn()); });
+    Status->ShowCursor(ScriptText->CursorLine(), ScriptText->CursorColumn());
+    connect(OutputText, &OutputView::ErrorActivated, this,
+            [this](ScriptPlace place) { ScriptText->GoToLine(place.line, place.column); });
+    connect(ScriptText, &CodeEditor::FilesDropped, this, [this](const QStringList& paths) { OpenFile(paths.first()); });
+    AcceptFileDrops(this, [this](const QStringList& paths) { OpenFile(paths.first()); });
+    connect(ScriptText->document(), &QTextDocument::modificationChanged, this, &CBrindlecombeDlg::UpdateTitle);
+    for (QPlainTextEdit* box : {static_cast<QPlainTextEdit*>(ScriptText), static_cast<QPlainTextEdit*>(OutputText)}) {
+        box->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(box, &QWidget::customContextMenuRequested, this, [this, box](const QPoint& at) { ShowContextMenu(box, at); });
+    }
+    if (Status->Message().isEmpty()) {
+        Status->ShowMessage(u"Ready \u00b7 F1 lists the keys"_s);
+    }
+    UpdateTitle();
+}
+
+QAction* CBrindlecombeDlg::AddCommand(const QString& text, const QList<QKeySequence>& keys,
+                                      const std::function<void()>& handler) {
+    auto* action = new QAction(text, this);
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, handler);
+    addAction(action);
+    commands_ << action;
+    return action;
+}
+
+void CBrindlecombeDlg::InstallCommands() {
+    auto command = [this](const QString& text, const QList<QKeySequence>& keys, const std::function<void()>& handler) {
+        return AddCommand(text, keys, handler);
+    };
+    // Run's keys stay the dialog's own shortcuts; listed here so the menus show them.
+    QAction* run = new QAction(u"Run / Stop"_s, this);
+    run->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return)});
+    run->setShortcutContext(Qt::WidgetShortcut);  // only a label: the dialog's shortcuts press Run
+    connect(run, &QAction::triggered, RunButton, &QPushButton::click);
+    commands_ << run;
+    command(u"Unnamed Script"_s, {QKeySequence::New}, [this] { ShowUnnamedScript(); });
+    command(u"Open\u2026"_s, {QKeySequence::Open}, [this] { ChooseFileToOpen(); });
+    command(u"Save"_s, {QKeySequence::Save}, [this] { SaveFile(); });
+    command(u"Save As\u2026"_s, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, [this] { ChooseFileToSaveAs(); });
+    command(u"Find\u2026"_s, {QKeySequence::Find}, [this] { OpenFind(false); });
+    command(u"Find Next"_s, {QKeySequence(Qt::Key_F3)}, [this] { Find->FindAgain(FocusedBox(), true); });
+    command(u"Find Previous"_s, {QKeySequence(Qt::SHIFT | Qt::Key_F3)}, [this] { Find->FindAgain(FocusedBox(), false); });
+    command(u"Go to Line\u2026"_s, {QKeySequence(Qt::CTRL | Qt::Key_G)}, [this] { OpenFind(true); });
+    command(u"Next Error"_s, {QKeySequence(Qt::Key_F4)}, [this] { GoToNextError(true); });
+    command(u"Previous Error"_s, {QKeySequence(Qt::SHIFT | Qt::Key_F4)}, [this] { GoToNextError(false); });
+    command(u"Restart Engine"_s, {QKeySequence(Qt::CTRL | Qt::Key_F6)}, [this] { Restart(); });
+    command(u"Clean"_s, {}, [this] { OnClean(); });
+    command(u"Keys"_s, {QKeySequence(Qt::Key_F1)}, [this] { ShowShortcuts(); });
+    recentMenu_ = new QMenu(u"Recent Files"_s, this);
+    connect(recentMenu_, &QMenu::aboutToShow, this, &CBrindlecombeDlg::UpdateRecentMenu);
+}
+
+void CBrindlecombeDlg::ShowContextMenu(QPlainTextEdit* box, const QPoint& at) {
+    QMenu* menu = box->createStandardContextMenu(at);
+    menu->addSeparator();
+    for (QAction* action : commands_) {
+        menu->addAction(action);
+    }
+    UpdateRecentMenu();
+    menu->addMenu(recentMenu_);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(box->viewport()->mapToGlobal(at));
+}
+
+void CBrindlecombeDlg::UpdateRecentMenu() {
+    recentMenu_->clear();
+    const QStringList files = RecentFiles(settings_);
+    for (const QString& path : files) {
+        QAction* open = recentMenu_->addAction(QFileInfo(path).fileName() + u"  \u2014  "_s + path);
+        connect(open, &QAction::triggered, this, [this, path] {
+            if (!OpenFile(path) && !QFileInfo::exists(path)) {
+                ForgetRecentFile(settings_, path);
+            }
+        });
+    }
+    recentMenu_->setEnabled(!files.isEmpty());
+}
+
+QPlainTextEdit* CBrindlecombeDlg::FocusedBox() const {
+    if (OutputText->hasFocus()) {
+        return OutputText;
+    }
+    return ScriptText->hasFocus() ? static_cast<QPlainTextEdit*>(ScriptText) : nullptr;
+}
+
+void CBrindlecombeDlg::PlaceFindBar() {
+    // Over the bottom of the box it searches, across its width.
+    const QPlainTextEdit* box = Find->Target() != nullptr ? Find->Target() : ScriptText;
+    const QRect area = box->geometry();
+    const int height = Find->sizeHint().height();
+    Find->setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
+    Find->raise();
+}
+
+void CBrindlecombeDlg::OpenFind(bool goToLine) {
+    QPlainTextEdit* box = goToLine ? ScriptText : FocusedBox();
+    if (box == nullptr) {
+        box = ScriptText;
+    }
+    if (goToLine) {
+        Find->OpenGoToLine(ScriptText);
+    } else {
+        Find->OpenFind(box);
+    }
+    PlaceFindBar();
+}
+
+void CBrindlecombeDlg::OnOutputArrived(const QString& text) {
+    runLines_ += text.count(u'\n');
+    outputCap_.Append(text);
+}
+
+void CBrindlecombeDlg::OnErrorArrived(const QString& text, fennimarch::ErrorPosition position) {
+    runLines_ += text.count(u'\n');
+    const ScriptPlace place = PlaceOfOffset(runScript_, position.offset);
+    lastErrorLine_ = place.line;
+    if (!runHadError_) {
+        runHadError_ = true;
+        ScriptText->MarkErrorLine(place.line);
+    }
+    OutputText->MarkErrorAtEnd(place);
+    outputCap_.Append(text, OutputText->ErrorFormat());
+}
+
+void CBrindlecombeDlg::GoToNextError(bool forward) {
+    const std::optional<ScriptPlace> place = OutputText->SelectNextError(forward);
+    if (!place) {
+        Status->ShowMessage(u"No error lines in the output"_s);
+        return;
+    }
+    ScriptText->GoToLine(place->line, place->column);
+}
+
+void CBrindlecombeDlg::Restart() {
+    if (IsRunning() && IsPaused()) {
+        // A paused run ends first; the engine is reset once it has.
+        restartWhenStopped_ = true;
+        pause_.Release();
+        runner_.Stop();
+        Status->ShowMessage(u"Stopping the paused run to restart the engine"_s);
+        return;
+    }
+    if (IsRunning() || !fennimarch::ResetEngine()) {
+        Status->ShowMessage(u"Restart refused: a script is running (Stop it first)"_s);
+        return;
+    }
+    Status->ShowMessage(u"Engine restarted: no variables, temporaries numbered from 1, functions registered afresh"_s);
+    RefreshVariables();
+}
+
+void CBrindlecombeDlg::ShowShortcuts() {
+    overlay_->ShowFor(commands_, {
+                                     {u"Ctrl++, Ctrl+\u2212, Ctrl+0"_s, u"Zoom in, out, back (also Ctrl+wheel)"_s},
+                                     {u"Tab, Shift+Tab"_s, u"Indent, outdent the script's lines"_s},
+                                     {u"Ctrl+Tab"_s, u"Next control"_s},
+                                     {u"Double-click"_s, u"On an error line: go to its script line"_s},
+                                     {u"Esc"_s, u"Close the window (the unnamed script is kept)"_s},
+                                 });
+}
+
+bool CBrindlecombeDlg::OpenFile(const QString& path) {
+    const ScriptFileRead read = ReadScriptFile(path);
+    const QString name = QFileInfo(path).fileName();
+    if (!read.ok) {
+        Status->ShowMessage(u"Cannot open %1: %2"_s.arg(name, read.error));
+        return false;
+    }
+    if (!MayDiscardChanges()) {
+        return false;
+    }
+    // The unnamed script stays on disk; a named one is not kept there.
+    scriptKeeper_.SaveNow();
+    scriptKeeper_.SetKeeping(false);
+    ScriptText->setPlainText(read.text);
+    ScriptText->document()->setModified(false);
+    currentFile_ = QFileInfo(path).absoluteFilePath();
+    RememberRecentFile(settings_, currentFile_);
+    UpdateTitle();
+    Status->ShowMessage(u"Opened %1"_s.arg(name));
+    return true;
+}
+
+void CBrindlecombeDlg::ShowUnnamedScript() {
+    if (currentFile_.isEmpty()) {
+        Status->ShowMessage(u"This is the unnamed script already"_s);
+        return;
+    }
+    if (!MayDiscardChanges()) {
+        return;
+    }
+    const QString left = QFileInfo(currentFile_).fileName();
+    currentFile_.clear();
+    ScriptText->clear();
+    scriptKeeper_.Restore();
+    scriptKeeper_.SetKeeping(true);
+    ScriptText->document()->setModified(false);
+    UpdateTitle();
+    Status->ShowMessage(u"Closed %1; this is the unnamed script"_s.arg(left));
+}
+
+bool CBrindlecombeDlg::SaveFile() {
+    if (currentFile_.isEmpty()) {
+        return ChooseFileToSaveAs();
+    }
+    return SaveFileAs(currentFile_);
+}
+
+bool CBrindlecombeDlg::SaveFileAs(const QString& path) {
+    const QString error = WriteScriptFile(path, ScriptText->document()->toRawText());
+    const QString name = QFileInfo(path).fileName();
+    if (!error.isEmpty()) {
+        Status->ShowMessage(u"Cannot save %1: %2"_s.arg(name, error));
+        return false;
+    }
+    if (currentFile_.isEmpty()) {
+        scriptKeeper_.SaveNow();
+        scriptKeeper_.SetKeeping(false);
+    }
+    currentFile_ = QFileInfo(path).absoluteFilePath();
+    ScriptText->document()->setModified(false);
+    RememberRecentFile(settings_, currentFile_);
+    UpdateTitle();
+    Status->ShowMessage(u"Saved %1"_s.arg(name));
+    return true;
+}
+
+void CBrindlecombeDlg::ChooseFileToOpen() {
+    const QString start = currentFile_.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::HomeLocation)
+                                                 : QFileInfo(currentFile_).absolutePath();
+    const QString path = QFileDialog::getOpenFileName(this, u"Open Script"_s, start, kScriptFilter);
+    if (!path.isEmpty()) {
+        OpenFile(path);
+    }
+}
+
+bool CBrindlecombeDlg::ChooseFileToSaveAs() {
+    const QString start = currentFile_.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::HomeLocation)
+                                                 : currentFile_;
+    const QString path = QFileDialog::getSaveFileName(this, u"Save Script As"_s, start, kScriptFilter);
+    return !path.isEmpty() && SaveFileAs(path);
+}
+
+void CBrindlecombeDlg::UpdateTitle() {
+    if (currentFile_.isEmpty()) {
+        setWindowTitle(kCaption);
+        setWindowModified(false);
+        return;
+    }
+    setWindowTitle(QFileInfo(currentFile_).fileName() + u"[*] \u2014 "_s + kCaption);
+    setWindowModified(ScriptText->document()->isModified());
+}
+
+bool CBrindlecombeDlg::MayDiscardChanges() {
+    if (currentFile_.isEmpty() || !ScriptText->document()->isModified()) {
+        return true;
+    }
+    QMessageBox ask(QMessageBox::Warning, kCaption,
+                    u"%1 has changes that are not saved."_s.arg(QFileInfo(currentFile_).fileName()),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    ask.setObjectName(u"UnsavedChanges"_s);
+    ask.setDefaultButton(QMessageBox::Save);
+    switch (ask.exec()) {
+        case QMessageBox::Save: return SaveFile();
+        case QMessageBox::Discard: return true;
+        default: return false;
+    }
+}
+
+void CBrindlecombeDlg::closeEvent(QCloseEvent* event) {
+    // The close box goes through done() like Escape, which asks first.
+    event->ignore();
+    done(Rejected);
+}
