@@ -1,5 +1,8 @@
 #include "editor/code_editor.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -181,8 +184,47 @@ void CodeEditor::ClearStepMark() {
     ShowMarks();
 }
 
+void CodeEditor::MarkBrackets(int at, int match) {
+    if (at == bracketAt_ && match == bracketMatch_) {
+        return;
+    }
+    bracketAt_ = at;
+    bracketMatch_ = match;
+    ShowMarks();
+}
+
+void CodeEditor::ClearBracketMarks() { MarkBrackets(-1, -1); }
+
+void CodeEditor::keyPressEvent(QKeyEvent* event) {
+    if (completer_ != nullptr && completer_->popup()->isVisible()) {
+        switch (event->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+            case Qt::Key_Escape:
+                event->ignore();  // the list takes them
+                return;
+            default:
+                break;
+        }
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
 void CodeEditor::ShowMarks() {
     QList<QTextEdit::ExtraSelection> selections;
+    const int last = document()->characterCount() - 1;
+    for (int position : {bracketAt_, bracketMatch_}) {
+        if (position < 0 || position >= last) continue;
+        QTextEdit::ExtraSelection bracket;
+        bracket.cursor = QTextCursor(document());
+        bracket.cursor.setPosition(position);
+        bracket.cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+        bracket.format.setBackground(bracketMatch_ < 0 ? ErrorLineBackground(palette()) : MatchingBracketBackground(palette()));
+        bracket.format.setFontWeight(QFont::Bold);
+        selections << bracket;
+    }
     if (errorLine_ != 0) {
         QTextEdit::ExtraSelection mark;
         mark.cursor = QTextCursor(document()->findBlockByNumber(errorLine_ - 1));
@@ -194,7 +236,6 @@ void CodeEditor::ShowMarks() {
         // The token itself, or at the end of the input a mark one character wide.
         QTextEdit::ExtraSelection token;
         token.cursor = QTextCursor(document());
-        const int last = document()->characterCount() - 1;
         const int start = qBound(0, stepStart_, last);
         token.cursor.setPosition(start);
         token.cursor.setPosition(qBound(0, stepEnd_ > stepStart_ ? stepEnd_ : start + 1, last), QTextCursor::KeepAnchor);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QPlainTextEdit>
+
+class QCompleter;
 #include <set>
 
 class CodeEditor : public QPlainTextEdit {
@@ -43,12 +45,22 @@ public:
     void ClearStepMark();
     bool HasStepMark() const { return stepEnd_ >= 0; }
 
+    // Marks the bracket at `at` and its partner at `match`, or `at` alone
+    // as unpaired when `match` is -1.
+    void MarkBrackets(int at, int match);
+    void ClearBracketMarks();
+
+    // The word list of Ctrl+Space: while it is open, the keys that choose
+    // or close it are its own.
+    void SetCompleter(QCompleter* completer) { completer_ = completer; }
+
 signals:
     void BreakpointsChanged();
     // Local files dropped onto the box, instead of their names as text.
     void FilesDropped(const QStringList& paths);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
@@ -66,4 +78,7 @@ private:
     int stepEnd_ = -1;
     int errorLine_ = 0;
     int markedRevision_ = -1;
+    int bracketAt_ = -1;
+    int bracketMatch_ = -1;
+    QCompleter* completer_ = nullptr;
 };

@@ -88,17 +88,61 @@ void Dedent(QPlainTextEdit* box) {
     });
 }
 
-void NewLineKeepingIndentation(QPlainTextEdit* box) {
+// Enter keeps the line's indentation, one level more after a "{"; between
+// "{" and "}" the "}" goes to a line of its own below.
+void NewLine(QPlainTextEdit* box) {
     QTextCursor cursor = box->textCursor();
     cursor.beginEditBlock();
     cursor.removeSelectedText();
-    const QString indentation =
-        LeadingWhitespace(cursor.block().text()).left(cursor.positionInBlock());
+    const QString line = cursor.block().text();
+    const QString before = line.left(cursor.positionInBlock());
+    const QString indentation = LeadingWhitespace(line).left(cursor.positionInBlock());
+    const bool opensBlock = before.trimmed().endsWith(u'{');
+    const bool closesAfter = opensBlock && line.mid(cursor.positionInBlock()).trimmed().startsWith(u'}');
+    if (closesAfter) {
+        // The blanks before the "}" go; it takes the "{" line's indentation.
+        int blanks = 0;
+        while (cursor.positionInBlock() + blanks < line.size() && line.at(cursor.positionInBlock() + blanks).isSpace()) {
+            ++blanks;
+        }
+        cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, blanks);
+        cursor.removeSelectedText();
+    }
     cursor.insertBlock();
-    cursor.insertText(indentation);
+    cursor.insertText(opensBlock ? indentation + QString(kIndentColumns, u' ') : indentation);
+    if (closesAfter) {
+        const int inside = cursor.position();
+        cursor.insertBlock();
+        cursor.insertText(indentation);
+        cursor.setPosition(inside);
+    }
     cursor.endEditBlock();
     box->setTextCursor(cursor);
     box->ensureCursorVisible();
+}
+
+// A "}" typed as the first thing on its line takes one level of
+// indentation off the line first.
+bool DedentForClosingBrace(QPlainTextEdit* box) {
+    QTextCursor cursor = box->textCursor();
+    if (cursor.hasSelection()) return false;
+    const QString before = cursor.block().text().left(cursor.positionInBlock());
+    if (before.isEmpty() || !before.trimmed().isEmpty()) return false;
+    cursor.beginEditBlock();
+    int remove = 0;
+    if (before.endsWith(u'\t')) {
+        remove = 1;
+    } else {
+        while (remove < kIndentColumns && remove < before.size() && before.at(before.size() - 1 - remove) == u' ') {
+            ++remove;
+        }
+    }
+    cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor, remove);
+    cursor.removeSelectedText();
+    cursor.insertText(QStringLiteral("}"));
+    cursor.endEditBlock();
+    box->setTextCursor(cursor);
+    return true;
 }
 
 // The next (or previous) control of the window that Tab would reach.
@@ -133,8 +177,8 @@ protected:
             backwards ? Dedent(box_) : Indent(box_);
         } else if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
                    modifiers == Qt::NoModifier) {
-            NewLineKeepingIndentation(box_);
-        } else {
+            NewLine(box_);
+        } else if (key->text() != QStringLiteral("}") || !DedentForClosingBrace(box_)) {
             return QObject::eventFilter(watched, event);
         }
         return true;

@@ -106,6 +106,11 @@ const CharToken* ScriptHighlighter::TokenAt(int position) {
     return found != tokens_.end() && found->start <= position ? &*found : nullptr;
 }
 
+const std::vector<CharToken>& ScriptHighlighter::Tokens() {
+    EnsureTokens();
+    return tokens_;
+}
+
 int ScriptHighlighter::SignatureOf(int blockStart, int blockLength) const {
     // What decides the block's colours: the kinds and ranges of the tokens
     // that reach into it.

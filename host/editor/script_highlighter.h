@@ -30,6 +30,8 @@ public:
 
     // The kind of token at character `position`, if one covers it.
     const CharToken* TokenAt(int position);
+    // All tokens of the box's current text, in order.
+    const std::vector<CharToken>& Tokens();
 
 protected:
     void highlightBlock(const QString& text) override;

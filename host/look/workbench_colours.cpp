@@ -18,6 +18,10 @@ QColor StepTokenBackground(const QPalette& palette) {
     return IsDarkPalette(palette) ? QColor(0x6a, 0x5a, 0x10) : QColor(0xff, 0xe8, 0x60);
 }
 
+QColor MatchingBracketBackground(const QPalette& palette) {
+    return IsDarkPalette(palette) ? QColor(0x2e, 0x5a, 0x3a) : QColor(0xc8, 0xf0, 0xc8);
+}
+
 QColor RunSeparatorColour(const QPalette& palette) {
     QColor colour = palette.color(QPalette::Text);
     colour.setAlpha(90);

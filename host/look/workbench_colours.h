@@ -18,6 +18,8 @@ QColor RunSeparatorColour(const QPalette& palette);
 QColor BreakpointColour(const QPalette& palette);
 // The background of the token a paused run is reading.
 QColor StepTokenBackground(const QPalette& palette);
+// The background of a bracket at the cursor and of its partner.
+QColor MatchingBracketBackground(const QPalette& palette);
 
 #include <QTextCharFormat>
 

@@ -11,7 +11,10 @@
 
 #include "window/brindlecombe_dlg.h"
 #include "files/file_drop.h"
+#include "editor/bracket_match.h"
 #include "editor/find_bar.h"
+#include "editor/line_comments.h"
+#include "editor/word_completion.h"
 #include "files/recent_files.h"
 #include "files/script_file.h"
 #include "editor/script_highlighter.h"
@@ -25,10 +28,25 @@ namespace {
 const QString kCaption = u"Brindlecombe"_s;
 const QString kScriptFilter = u"Fennimarch scripts (*.fm *.txt);;All files (*)"_s;
 
+// The names Ctrl+Space offers besides the language's words; none while a
+// run holds the engine.
+QStringList EngineVariableNames() {
+    std::vector<fennimarch::NamedVariable> variables;
+    QStringList names;
+    if (fennimarch::ListVariables(variables)) {
+        for (const fennimarch::NamedVariable& variable : variables) {
+            names << QString::fromUtf8(variable.name);
+        }
+    }
+    return names;
+}
+
 }  // namespace
 
 void CBrindlecombeDlg::InstallWorkbench() {
     highlighter_ = new ScriptHighlighter(ScriptText);
+    InstallBracketMatching(ScriptText, highlighter_);
+    InstallWordCompletion(ScriptText, EngineVariableNames);
     overlay_ = new ShortcutOverlay(this);
     InstallCommands();
     connect(ScriptText, &QPlainTextEdit::cursorPositionChanged, this,
@@ -78,6 +96,7 @@ void CBrindlecombeDlg::InstallCommands() {
     command(u"Find Next"_s, {QKeySequence(Qt::Key_F3)}, [this] { Find->FindAgain(FocusedBox(), true); });
     command(u"Find Previous"_s, {QKeySequence(Qt::SHIFT | Qt::Key_F3)}, [this] { Find->FindAgain(FocusedBox(), false); });
     command(u"Go to Line\u2026"_s, {QKeySequence(Qt::CTRL | Qt::Key_G)}, [this] { OpenFind(true); });
+    command(u"Toggle Comment"_s, {QKeySequence(Qt::CTRL | Qt::Key_Slash)}, [this] { ToggleLineComments(ScriptText); });
     command(u"Next Error"_s, {QKeySequence(Qt::Key_F4)}, [this] { GoToNextError(true); });
     command(u"Previous Error"_s, {QKeySequence(Qt::SHIFT | Qt::Key_F4)}, [this] { GoToNextError(false); });
     command(u"Restart Engine"_s, {QKeySequence(Qt::CTRL | Qt::Key_F6)}, [this] { Restart(); });

@@ -7,6 +7,12 @@
 #include <QTest>
 #include <QTextBlock>
 
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QPushButton>
+
+#include "editor/bracket_match.h"
+#include "editor/word_completion.h"
 #include "look/code_font.h"
 #include "dialog_driver.h"
 #include "dialog_fixture.h"
@@ -134,7 +140,16 @@ private slots:
             << u"    a;\n  b;\n\tc;\nd;"_s << 0 << 15 << int(Qt::Key_Backtab) << shift
             << u"a;\nb;\nc;\nd;"_s;
         QTest::newRow("Enter keeps the indentation")
-            << u"    if (x) {"_s << 12 << 12 << int(Qt::Key_Return) << none << u"    if (x) {\n    "_s;
+            << u"    x = 1;"_s << 10 << 10 << int(Qt::Key_Return) << none << u"    x = 1;\n    "_s;
+        QTest::newRow("Enter after { indents one level more")
+            << u"    if (x) { "_s << 13 << 13 << int(Qt::Key_Return) << none << u"    if (x) { \n        "_s;
+        QTest::newRow("Enter between { and } puts the } below")
+            << u"  while (x) {  }"_s << 13 << 13 << int(Qt::Key_Return) << none
+            << u"  while (x) {\n      \n  }"_s;
+        QTest::newRow("} first on its line takes one level off")
+            << u"if (x) {\n        "_s << 17 << 17 << int(Qt::Key_BraceRight) << none << u"if (x) {\n    }"_s;
+        QTest::newRow("} after text is typed as it is")
+            << u"    x = 1; "_s << 11 << 11 << int(Qt::Key_BraceRight) << none << u"    x = 1; }"_s;
         QTest::newRow("Enter inside the indentation keeps what is before the cursor")
             << u"\t    x;"_s << 1 << 1 << int(Qt::Key_Return) << none << u"\t\n\t    x;"_s;
         QTest::newRow("Enter replaces the selection")
@@ -150,7 +165,11 @@ private slots:
         QFETCH(int, modifiers);
         QFETCH(QString, after);
         SetTextAndSelection(dialog_->ScriptText, text, anchor, position);
-        QTest::keyClick(dialog_->ScriptText, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        if (key == Qt::Key_BraceRight) {
+            QTest::keyClick(dialog_->ScriptText, '}');
+        } else {
+            QTest::keyClick(dialog_->ScriptText, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        }
         QCOMPARE(dialog_->ScriptText->toPlainText(), after);
         QCOMPARE(QApplication::focusWidget(), dialog_->ScriptText);
         // One undo step takes the whole change back.
@@ -158,6 +177,91 @@ private slots:
         QCOMPARE(dialog_->ScriptText->toPlainText(), text);
     }
 
+    // Ctrl+/ on the selected lines; a second press takes it all back.
+    void commentToggle_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("one line") << u"x = 1;"_s << 2 << 2 << u"// x = 1;"_s;
+        QTest::newRow("block keeps its shape, blank lines stay")
+            << u"  a;\n\n    b;\nc;"_s << 0 << 11 << u"  // a;\n\n  //   b;\nc;"_s;
+        QTest::newRow("all commented: marks come off")
+            << u"  // a;\n//b;"_s << 0 << 12 << u"  a;\nb;"_s;
+        QTest::newRow("some commented: all get one")
+            << u"// a;\nb;"_s << 0 << 8 << u"// // a;\n// b;"_s;
+    }
+
+    void commentToggle() {
+        QFETCH(QString, text);
+        QFETCH(int, anchor);
+        QFETCH(int, position);
+        QFETCH(QString, after);
+        SetTextAndSelection(dialog_->ScriptText, text, anchor, position);
+        QTest::keyClick(dialog_->ScriptText, Qt::Key_Slash, Qt::ControlModifier);
+        QCOMPARE(dialog_->ScriptText->toPlainText(), after);
+        QTest::keyClick(dialog_->ScriptText, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(dialog_->ScriptText->toPlainText(), text);
+    }
+
+    // Brackets pair through the engine's tokens: those in texts and
+    // comments are not brackets.
+    void bracketMatching_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<int>("match");
+        QTest::newRow("opening at the cursor") << u"if (a) { b = (1); }"_s << 7 << 7 << 18;
+        QTest::newRow("closing just before the cursor") << u"if (a) { b = (1); }"_s << 19 << 18 << 7;
+        QTest::newRow("nested of the same kind") << u"((x))"_s << 1 << 1 << 3;
+        QTest::newRow("bracket in a text is skipped") << u"print(\")\");"_s << 5 << 5 << 9;
+        QTest::newRow("bracket in a comment is skipped") << u"{ // }\n}"_s << 0 << 0 << 7;
+        QTest::newRow("unpaired") << u"{ x = 1;"_s << 0 << 0 << -1;
+        QTest::newRow("no bracket near") << u"x = 1;"_s << 2 << -2 << -2;
+    }
+
+    void bracketMatching() {
+        QFETCH(QString, text);
+        QFETCH(int, cursor);
+        QFETCH(int, at);
+        QFETCH(int, match);
+        const auto pair =
+            MatchingBracket(TokensOfBoxText(text), [&](int i) { return i < text.size() ? text.at(i) : QChar(); }, cursor);
+        if (at == -2) {
+            QVERIFY(!pair.has_value());
+            return;
+        }
+        QVERIFY(pair.has_value());
+        QCOMPARE(pair->at, at);
+        QCOMPARE(pair->match, match);
+    }
+
+    // The list holds what the engine reads as keywords and built-ins, and
+    // the variables of the session.
+    void completionWords() {
+        const QStringList all = CompletionWords(QString(), {});
+        QVERIFY(!all.isEmpty());
+        for (const QString& word : all) {
+            const auto tokens = fennimarch::Tokenize(word.toStdString());
+            QCOMPARE(tokens.size(), std::size_t{1});
+            QVERIFY2(tokens[0].kind == fennimarch::TokenKind::Keyword || tokens[0].kind == fennimarch::TokenKind::BuiltinName,
+                     qPrintable(word));
+        }
+        QCOMPARE(CompletionWords(u"w"_s, {u"width"_s, u"Wide"_s, u"w"_s}), (QStringList{u"while"_s, u"width"_s}));
+
+        QTest::keyClicks(dialog_->ScriptText, u"counter = 1; co"_s);
+        dialog_->RunButton->click();
+        QTRY_VERIFY(dialog_->RunButton->text() == u"Run"_s);
+        QTest::keyClick(dialog_->ScriptText, Qt::Key_Space, Qt::ControlModifier);
+        QCompleter* completer = dialog_->ScriptText->findChild<QCompleter*>();
+        QVERIFY(completer != nullptr);
+        QTRY_VERIFY(completer->popup()->isVisible());
+        QCOMPARE(completer->completionModel()->rowCount(), 3);  // continue, cos, counter
+        QTest::keyClick(completer->popup(), Qt::Key_Down);
+        QTest::keyClick(completer->popup(), Qt::Key_Down);
+        QTest::keyClick(completer->popup(), Qt::Key_Return);
+        QCOMPARE(dialog_->ScriptText->toPlainText(), u"counter = 1; counter"_s);
+    }
 };
 
 BRINDLECOMBE_TEST_MAIN(CodeEditingTest)
