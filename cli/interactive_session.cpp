@@ -1,6 +1,7 @@
 #include "interactive_session.h"
 
 #include <histedit.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "input_completeness.h"
 #include "interrupt_relay.h"
 #include "standard_output.h"
+#include "terminal_modes.h"
 
 namespace {
 
@@ -58,6 +60,7 @@ public:
         el_source(editLine_, nullptr);  // the user's ~/.editrc
     }
     ~LineEditor() {
+        Save();
         history_end(history_);
         el_end(editLine_);
     }
@@ -75,71 +78,136 @@ public:
         return true;
     }
 
-    // Remembers a line in the history, and the history in its file.
+    // Remembers a line in the history.
     void Remember(const std::string& line) {
         std::string entry = line.substr(0, line.find_last_not_of("\r\n") + 1);
         if (entry.find_first_not_of(" \t") == std::string::npos) return;
         HistEvent event;
         history(history_, &event, H_ENTER, entry.c_str());
-        if (!historyPath_.empty()) history(history_, &event, H_SAVE, historyPath_.c_str());
+        unsaved_ = true;
+    }
+
+    // Writes the history to its file once no typed or pasted input is
+    // waiting: rewriting the file costs milliseconds, which a paste of
+    // thousands of lines would pay for every line.
+    void SaveWhenIdle() {
+        pollfd waiting{STDIN_FILENO, POLLIN, 0};
+        if (unsaved_ && poll(&waiting, 1, 0) == 0) Save();
     }
 
     void Reset() { el_reset(editLine_); }
 
 private:
+    void Save() {
+        HistEvent event;
+        if (unsaved_ && !historyPath_.empty()) history(history_, &event, H_SAVE, historyPath_.c_str());
+        unsaved_ = false;
+    }
+
     EditLine* editLine_;
     History* history_;
     std::string historyPath_ = HistoryFilePath();
+    bool unsaved_ = false;
 };
 
-// The prompt goes to standard error: after a run whose output did not end
-// a line (a syntax error), it starts on a line of its own.
+// The prompt goes to standard error: after output that did not end its
+// line (a syntax error) on the same terminal, it starts on a line of its
+// own.
 void StartPromptLine() {
-    if (!OutputAtLineStart() && isatty(STDERR_FILENO)) std::fputc('\n', stderr);
+    if (!OutputAtLineStart() && isatty(STDOUT_FILENO) && isatty(STDERR_FILENO)) std::fputc('\n', stderr);
+}
+
+void ShowBanner() {
+    std::fprintf(stderr,
+                 "Fennimarch %s. Each complete input is one run; an if at its end waits\n"
+                 "for an else, which an empty line declines. Ctrl+C stops a run or clears\n"
+                 "the input, Ctrl+D leaves.\n",
+                 fennimarch::Version());
+}
+
+bool IsBlank(const std::string& line) { return line.find_first_not_of(" \t\r\n") == std::string::npos; }
+
+// What the session says of input that Ctrl+D (the end of input) leaves
+// unfinished: its first line and how many lines it had.
+void ReportDiscarded(const std::string& input) {
+    std::size_t begin = input.find_first_not_of(" \t\r\n");
+    std::size_t end = input.find_first_of("\r\n", begin);
+    std::string first = input.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    std::size_t lines = 1;
+    for (std::size_t at = input.find('\n', begin); at != std::string::npos && at + 1 < input.size();
+         at = input.find('\n', at + 1)) {
+        ++lines;
+    }
+    std::fprintf(stderr, "fennimarch: incomplete input discarded (%zu line%s): %s\n", lines, lines == 1 ? "" : "s",
+                 first.c_str());
+}
+
+// Runs one input; Ctrl+C from here on stops the run.
+ExitStatus RunInput(ScriptRuns& runs, InterruptRelay& stops, const std::string& input) {
+    CatchInterrupts(true);
+    stops.RunStarted();
+    // Ctrl+C right after Enter on a complete input stops its run.
+    if (interrupted) stops.StopCurrentRun();
+    ExitStatus status = runs.Run(input);
+    stops.RunEnded();
+    StartPromptLine();
+    return status;
 }
 
 }  // namespace
 
 ExitStatus RunInteractiveSession(ScriptRuns& runs) {
+    TerminalModesGuard terminal;
     InterruptRelay stops;
     relay = &stops;
     struct Unset {
         ~Unset() { relay = nullptr; }
     } unset;
     LineEditor editor;
+    StartPromptLine();
+    if (isatty(STDIN_FILENO) && isatty(STDERR_FILENO)) ShowBanner();
+    InputCompleteness completeness;
     std::string pending;
     std::string line;
+    auto clear = [&] {
+        pending.clear();
+        completeness.Clear();
+    };
     for (;;) {
         continuing = !pending.empty();
         interrupted = 0;
         CatchInterrupts(false);
+        editor.SaveWhenIdle();
         if (!editor.ReadLine(line)) {
             if (!interrupted) break;
             // Ctrl+C at the prompt: the input typed so far is dropped.
-            pending.clear();
+            clear();
             editor.Reset();
             std::fputc('\n', stderr);
             continue;
         }
         editor.Remember(line);
         pending += line;
-        InputState state = ClassifyInput(pending);
-        if (state == InputState::Empty) pending.clear();
-        if (state != InputState::Complete) {
+        InputState state = completeness.Add(line);
+        if (state == InputState::Empty) clear();
+        // An empty line after an if declines the else it waits for.
+        bool runsNow = state == InputState::Complete || (state == InputState::OpenToElse && IsBlank(line));
+        if (!runsNow) {
             // Ctrl+C right after Enter on an unfinished input clears it.
-            if (interrupted) pending.clear();
+            if (interrupted) clear();
             continue;
         }
-        CatchInterrupts(true);
-        stops.RunStarted();
-        // Ctrl+C right after Enter on a complete input stops its run.
-        if (interrupted) stops.StopCurrentRun();
-        ExitStatus status = runs.Run(pending);
-        stops.RunEnded();
-        pending.clear();
+        ExitStatus status = RunInput(runs, stops, pending);
+        clear();
         if (status == kOutputFailed) return kOutputFailed;
-        StartPromptLine();
     }
     if (isatty(STDERR_FILENO)) std::fputc('\n', stderr);  // Ctrl+D leaves the cursor after the prompt
+    if (!pending.empty()) {
+        // The end of input ends the input too: what is complete runs.
+        std::size_t whole = completeness.State() == InputState::Incomplete ? completeness.CompleteLength() : pending.size();
+        std::string rest = pending.substr(whole);
+        if (whole > 0 && RunInput(runs, stops, pending.substr(0, whole)) == kOutputFailed) return kOutputFailed;
+        if (ClassifyInput(rest) != InputState::Empty) ReportDiscarded(rest);
+    }
     return kAllAccepted;
 }

@@ -1,7 +1,8 @@
 // The interactive runner driven through a real pseudo-terminal, as a
-// person at a terminal uses it: continuation lines, variables carried from
-// run to run, Ctrl+C stopping a run and clearing the input, history kept
-// from one session to the next, Ctrl+D leaving.
+// person at a terminal uses it: continuation lines, an if waiting for its
+// else, variables carried from run to run, Ctrl+C stopping a run and
+// clearing the input, history kept from one session to the next, Ctrl+D
+// leaving, and the terminal's modes restored however the session ends.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -73,6 +74,9 @@ public:
             execv(argv[0], argv.data());
             _exit(127);
         }
+        // A descriptor of the runner's side of its own, whose modes stay
+        // readable after the runner has gone.
+        terminal_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
     }
     ~TerminalSession() {
         if (pid_ > 0) {
@@ -80,6 +84,7 @@ public:
             waitpid(pid_, nullptr, 0);
         }
         if (master_ >= 0) close(master_);
+        if (terminal_ >= 0) close(terminal_);
     }
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
@@ -108,14 +113,28 @@ public:
     // earlier, while the terminal still collects whole lines, a Ctrl+D would
     // be taken by the terminal itself.
     void Type(const std::string& keys) {
-        const auto deadline = std::chrono::steady_clock::now() + kPatience;
-        termios modes{};
-        while (tcgetattr(master_, &modes) == 0 && (modes.c_lflag & ICANON) != 0 &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        WaitForLineMode(false);
         Press(keys);
     }
+
+    // Waits until the terminal collects whole lines (`lines`) or hands over
+    // each key; false when it does not within the patience.
+    bool WaitForLineMode(bool lines) {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (InLineMode() != lines) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+    // Whether the terminal has its usual modes: whole lines, echoed.
+    bool InLineMode() const {
+        termios modes{};
+        return tcgetattr(terminal_, &modes) == 0 && (modes.c_lflag & ICANON) != 0 && (modes.c_lflag & ECHO) != 0;
+    }
+
+    void Signal(int signal) { kill(pid_, signal); }
 
     // Types `keys` at once, as during a run.
     void Press(const std::string& keys) {
@@ -131,6 +150,12 @@ public:
     // The runner's exit status; -1 when it did not exit normally, -2 when
     // it had not ended after `kPatience` (it is then killed).
     int WaitForExit() {
+        int status = WaitForEnd();
+        return status == -2 ? -2 : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // The runner's wait status once it has ended; -2 as above.
+    int WaitForEnd() {
         const auto deadline = std::chrono::steady_clock::now() + kPatience;
         int status = 0;
         // Reading on keeps the runner from blocking on a full terminal.
@@ -139,13 +164,14 @@ public:
             WaitFor("\x01", std::chrono::milliseconds(20));
         }
         pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status;
     }
 
     const std::string& Transcript() const { return transcript_; }
 
 private:
     int master_ = -1;
+    int terminal_ = -1;
     pid_t pid_ = -1;
     std::string transcript_;
     std::size_t seen_ = 0;
@@ -235,6 +261,102 @@ TEST(InteractiveSession, DashIFollowsTheFilesAndKeepsTheirStatus) {
     EXPECT_NE(session.Transcript().find("<NUM>6"), std::string::npos);
     session.Type("\x04");
     EXPECT_EQ(session.WaitForExit(), 1) << Printable(session.Transcript());  // the syntax error of -e
+}
+
+TEST(InteractiveSession, AnIfWaitsForAnElseOnTheNextLine) {
+    // Each group of lines must run as one run, exactly as that text does
+    // from a file: the runs' output is compared byte for byte.
+    std::string outPath = WriteTempFile("");
+    TerminalSession session({}, MakeStateDirectory(), outPath);
+    ASSERT_TRUE(session.WaitFor("> "));
+    session.TypeLine("x = 0;");
+    session.TypeLine("if (x) print(\"yes\");", "\n>> ");
+    session.TypeLine("else print(\"no\");");
+    // Braces on lines of their own.
+    session.TypeLine("if (x)", "\n>> ");
+    session.TypeLine("{", "\n>> ");
+    session.TypeLine("print(\"yes\");", "\n>> ");
+    session.TypeLine("}", "\n>> ");
+    session.TypeLine("else", "\n>> ");
+    session.TypeLine("{", "\n>> ");
+    session.TypeLine("print(\"no\");", "\n>> ");
+    session.TypeLine("}");
+    // An empty line declines the else; any other line joins the run.
+    session.TypeLine("if (1) print(\"one\");", "\n>> ");
+    session.TypeLine("");
+    session.TypeLine("if (0) print(\"a\");", "\n>> ");
+    session.TypeLine("print(\"b\");");
+    session.TypeLine("if (1) if (0) print(\"c\");", "\n>> ");
+    session.TypeLine("else print(\"d\"); else print(\"e\");");
+    session.Type("\x04");
+    EXPECT_EQ(session.WaitForExit(), 0);
+    ProcessResult files = RunScripts({"x = 0;\n", "if (x) print(\"yes\");\nelse print(\"no\");\n",
+                                      "if (x)\n{\nprint(\"yes\");\n}\nelse\n{\nprint(\"no\");\n}\n",
+                                      "if (1) print(\"one\");\n\n", "if (0) print(\"a\");\nprint(\"b\");\n",
+                                      "if (1) if (0) print(\"c\");\nelse print(\"d\"); else print(\"e\");\n"});
+    EXPECT_EQ(Printable(ReadWholeFile(outPath)), Printable(files.out));
+    EXPECT_EQ(files.out.find("Error"), std::string::npos) << Printable(files.out);
+}
+
+TEST(InteractiveSession, CtrlDRunsWhatIsCompleteAndSaysWhatIsDiscarded) {
+    struct Case {
+        std::vector<std::string> lines;  // typed before Ctrl+D at a continuation
+        std::string ran;                 // the output of what ran
+        std::string said;                // on the terminal; empty: nothing discarded
+    };
+    const Case cases[] = {
+        {{"print(1); while (1) {", "x = 1;"}, Num("1") + kEnd, "incomplete input discarded (2 lines): while (1) {"},
+        {{"print(\"open"}, "", "incomplete input discarded (1 line): print(\"open"},
+        {{"if (1) print(2);"}, Num("2") + kEnd, ""},
+        {{"if (1) print(3);", "else"}, Num("3") + kEnd, "incomplete input discarded (1 line): else"},
+    };
+    for (const Case& c : cases) {
+        std::string outPath = WriteTempFile("");
+        TerminalSession session({}, MakeStateDirectory(), outPath);
+        ASSERT_TRUE(session.WaitFor("> "));
+        for (const std::string& line : c.lines) session.TypeLine(line, "\n>> ");
+        session.Type("\x04");
+        EXPECT_EQ(session.WaitForExit(), 0);
+        EXPECT_EQ(Printable(ReadWholeFile(outPath)), Printable(c.ran)) << c.lines[0];
+        if (c.said.empty()) {
+            EXPECT_EQ(session.Transcript().find("discarded"), std::string::npos) << Printable(session.Transcript());
+        } else {
+            EXPECT_NE(session.Transcript().find(c.said), std::string::npos) << Printable(session.Transcript());
+        }
+    }
+}
+
+TEST(InteractiveSession, BannerAndThePromptOnAFreshLine) {
+    // The error line of -e ends without a line break; the banner and the
+    // prompt start on lines of their own.
+    TerminalSession session({"-e", "y = ;", "-i"}, MakeStateDirectory());
+    ASSERT_TRUE(session.WaitFor("parse error\r\nFennimarch ")) << Printable(session.Transcript());
+    ASSERT_TRUE(session.WaitFor("Ctrl+D leaves.\r\n> ")) << Printable(session.Transcript());
+    session.TypeLine("z = ;");
+    EXPECT_NE(session.Transcript().find("parse error\r\n> "), std::string::npos) << Printable(session.Transcript());
+    session.Type("\x04");
+    EXPECT_EQ(session.WaitForExit(), 1);
+}
+
+TEST(InteractiveSession, TerminalModesComeBackOnEveryWayOut) {
+    const int signals[] = {SIGTERM, SIGHUP, SIGQUIT};
+    for (int signal : signals) {
+        TerminalSession session({}, MakeStateDirectory());
+        ASSERT_TRUE(session.WaitFor("> "));
+        ASSERT_TRUE(session.WaitForLineMode(false));  // the line editor's modes
+        session.Signal(signal);
+        int status = session.WaitForEnd();
+        EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == signal) ||
+                    (WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal))
+            << "signal " << signal << ": status " << status;
+        EXPECT_TRUE(session.InLineMode()) << "signal " << signal;
+    }
+    TerminalSession session({}, MakeStateDirectory());
+    ASSERT_TRUE(session.WaitFor("> "));
+    ASSERT_TRUE(session.WaitForLineMode(false));
+    session.Type("\x04");
+    EXPECT_EQ(session.WaitForExit(), 0);
+    EXPECT_TRUE(session.InLineMode());
 }
 
 }  // namespace
