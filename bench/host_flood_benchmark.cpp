@@ -73,7 +73,7 @@ double EngineLinesPerSecond(double seconds) {
 }
 
 long long LinesShown(CBrindlecombeDlg& dialog) {
-    return dialog.OutputLimit().HiddenLines() + dialog.OutputLimit().ShownLines();
+    return dialog.OutputText->HiddenLines() + dialog.OutputText->ShownLines();
 }
 
 }  // namespace
@@ -114,17 +114,17 @@ int main(int argc, char** argv) {
 
     std::printf("lines shown: %lld in %.1f s = %.0f lines/s (engine alone %.0f lines/s, %.1f%%)\n",
                 shown, flooded, shown / flooded, engineRate, 100.0 * shown / flooded / engineRate);
-    std::printf("lines in the box after Stop: %d (limit %d)\n", dialog->OutputLimit().ShownLines(),
-                dialog->OutputLimit().MaxLines());
+    std::printf("lines in the box after Stop: %lld (limit %lld)\n", (long long)dialog->OutputText->ShownLines(),
+                (long long)dialog->OutputText->MaxLines());
     std::printf("Stop latency (until the button reads Run): %.1f ms\n", stopMs);
     std::printf("memory after %.0f s of flood: %.0f MB resident, %.0f MB peak\n", seconds,
                 rssAtStop, StatusMegabytes("VmHWM"));
 
     // Clean with the box as full as the flood left it, then during a flood.
-    const int linesBeforeClean = dialog->OutputLimit().ShownLines();
+    const long long linesBeforeClean = dialog->OutputText->ShownLines();
     clock.restart();
     QTest::mouseClick(dialog->CleanButton, Qt::LeftButton);
-    std::printf("Clean latency (%d lines in the box): %.1f ms\n", linesBeforeClean,
+    std::printf("Clean latency (%lld lines in the box): %.1f ms\n", linesBeforeClean,
                 clock.nsecsElapsed() / 1e6);
     QTest::keyClick(dialog->ScriptText, Qt::Key_Z, Qt::ControlModifier);
 

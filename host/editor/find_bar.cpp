@@ -11,8 +11,25 @@
 #include <QToolButton>
 
 #include "editor/code_editor.h"
+#include "output/output_view.h"
 
-bool FindInBox(QPlainTextEdit* box, const QString& text, bool forward) {
+namespace {
+
+QString SelectedTextOf(QWidget* box) {
+    if (auto* output = qobject_cast<OutputView*>(box)) {
+        return output->SelectedText();
+    }
+    auto* edit = qobject_cast<QPlainTextEdit*>(box);
+    return edit != nullptr ? edit->textCursor().selectedText() : QString();
+}
+
+}  // namespace
+
+bool FindInBox(QWidget* widget, const QString& text, bool forward) {
+    if (auto* output = qobject_cast<OutputView*>(widget)) {
+        return output->Find(text, forward);
+    }
+    auto* box = qobject_cast<QPlainTextEdit*>(widget);
     if (box == nullptr || text.isEmpty()) {
         return false;
     }
@@ -73,14 +90,15 @@ FindBar::FindBar(QWidget* parent)
 
 QString FindBar::Note() const { return note_->text(); }
 
-void FindBar::OpenFind(QPlainTextEdit* box) {
+void FindBar::OpenFind(QWidget* box) {
     box_ = box;
     const bool wasGoToLine = goToLine_;
     goToLine_ = false;
     label_->setText(QStringLiteral("Find:"));
     input_->setValidator(nullptr);
-    const QString selected = box->textCursor().selectedText();
-    if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator)) {
+    const QString selected = SelectedTextOf(box);
+    if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator) && !selected.contains(u'\n') &&
+        !selected.contains(u'\r')) {
         input_->setText(selected);
     } else if (wasGoToLine) {
         input_->clear();
@@ -107,7 +125,7 @@ void FindBar::OpenGoToLine(CodeEditor* editor) {
     input_->selectAll();
 }
 
-bool FindBar::FindAgain(QPlainTextEdit* box, bool forward) {
+bool FindBar::FindAgain(QWidget* box, bool forward) {
     if (box != nullptr) {
         box_ = box;
     }

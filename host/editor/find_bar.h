@@ -11,10 +11,10 @@ class QPlainTextEdit;
 class QPushButton;
 class CodeEditor;
 
-// Finds `text` in `box` after (or before) its cursor, wrapping around at the
-// end, and selects it; false when the box does not hold it. Case is ignored
-// unless `text` holds a capital letter.
-bool FindInBox(QPlainTextEdit* box, const QString& text, bool forward);
+// Finds `text` in `box` (a text box or the output view) after (or before)
+// its cursor, wrapping around at the end, and selects it; false when the
+// box does not hold it. Case is ignored unless `text` holds a capital letter.
+bool FindInBox(QWidget* box, const QString& text, bool forward);
 
 class FindBar : public QWidget {
     Q_OBJECT
@@ -23,17 +23,17 @@ public:
     explicit FindBar(QWidget* parent = nullptr);
 
     // Shows the bar for finding in `box`, with its selection as the text.
-    void OpenFind(QPlainTextEdit* box);
+    void OpenFind(QWidget* box);
     // Shows the bar for a line number of `editor`.
     void OpenGoToLine(CodeEditor* editor);
     // Finds the bar's text again in `box` (the box it was opened for when
     // null); opens the bar when it holds no text yet.
-    bool FindAgain(QPlainTextEdit* box, bool forward);
+    bool FindAgain(QWidget* box, bool forward);
     void Close();
 
     bool IsGoToLine() const { return goToLine_; }
     // The box the bar works on.
-    QPlainTextEdit* Target() const { return box_; }
+    QWidget* Target() const { return box_; }
     QLineEdit* Input() const { return input_; }
     QString Note() const;
 
@@ -48,6 +48,6 @@ private:
     QPushButton* next_;
     QPushButton* previous_;
     QLabel* note_;
-    QPointer<QPlainTextEdit> box_;
+    QPointer<QWidget> box_;
     bool goToLine_ = false;
 };

@@ -23,7 +23,7 @@ const QKeySequence kResetKeys[] = {QKeySequence(Qt::CTRL | Qt::Key_0)};
 
 }  // namespace
 
-TextZoom::TextZoom(QWidget* window, QList<QPlainTextEdit*> boxes, QFont font, QSettings& settings)
+TextZoom::TextZoom(QWidget* window, QList<QAbstractScrollArea*> boxes, QFont font, QSettings& settings)
     : QObject(window), boxes_(std::move(boxes)), font_(std::move(font)), settings_(settings) {
     const auto addKeys = [this, window](const auto& keys, auto action) {
         for (const QKeySequence& sequence : keys) {
@@ -33,7 +33,7 @@ TextZoom::TextZoom(QWidget* window, QList<QPlainTextEdit*> boxes, QFont font, QS
     addKeys(kZoomInKeys, [this] { ZoomBy(1); });
     addKeys(kZoomOutKeys, [this] { ZoomBy(-1); });
     addKeys(kResetKeys, [this] { Reset(); });
-    for (QPlainTextEdit* box : boxes_) {
+    for (QAbstractScrollArea* box : boxes_) {
         box->viewport()->installEventFilter(this);
     }
     steps_ = settings_.value(kZoomKey, 0).toInt();
@@ -55,9 +55,12 @@ void TextZoom::Apply() {
     QFont zoomed = font_;
     zoomed.setPointSize(PointSize());
     const qreal tabStop = kTabColumns * QFontMetricsF(zoomed).horizontalAdvance(u' ');
-    for (QPlainTextEdit* box : boxes_) {
+    for (QAbstractScrollArea* box : boxes_) {
         box->setFont(zoomed);
-        box->setTabStopDistance(tabStop);
+        // A box of another kind takes its tab stops from its font.
+        if (auto* edit = qobject_cast<QPlainTextEdit*>(box)) {
+            edit->setTabStopDistance(tabStop);
+        }
     }
 }
 

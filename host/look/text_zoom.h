@@ -6,7 +6,7 @@
 #include <QList>
 #include <QObject>
 
-class QPlainTextEdit;
+class QAbstractScrollArea;
 class QSettings;
 
 class TextZoom : public QObject {
@@ -18,7 +18,7 @@ public:
 
     // Puts `font`, zoomed as remembered in `settings`, into every box, and
     // installs the keys on `window`.
-    TextZoom(QWidget* window, QList<QPlainTextEdit*> boxes, QFont font, QSettings& settings);
+    TextZoom(QWidget* window, QList<QAbstractScrollArea*> boxes, QFont font, QSettings& settings);
 
     // Steps of one point from the font's own size; 0 is the unzoomed size.
     void ZoomBy(int steps);
@@ -31,7 +31,7 @@ protected:
 private:
     void Apply();
 
-    const QList<QPlainTextEdit*> boxes_;
+    const QList<QAbstractScrollArea*> boxes_;
     const QFont font_;
     QSettings& settings_;
     int steps_ = 0;

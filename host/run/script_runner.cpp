@@ -12,22 +12,19 @@ constexpr std::chrono::milliseconds kStopRepeatInterval{20};
 
 }  // namespace
 
-ScriptRunner::ScriptRunner(QObject* parent) : QObject(parent) {
+ScriptRunner::ScriptRunner(QObject* parent)
+    : QObject(parent),
+      channel_([this] { QMetaObject::invokeMethod(this, &ScriptRunner::ScheduleTake, Qt::QueuedConnection); }) {
     stopRepeater_.setInterval(kStopRepeatInterval);
     connect(&stopRepeater_, &QTimer::timeout, this, [] { fennimarch::RequestStop(); });
     takeTimer_.setSingleShot(true);
-    takeTimer_.setInterval(0);
     connect(&takeTimer_, &QTimer::timeout, this, &ScriptRunner::TakeWaitingOutput);
 }
 
 ScriptRunner::~ScriptRunner() {
-    {
-        // The worker may be waiting for room that this thread would never
-        // make any more.
-        std::lock_guard lock(queueMutex_);
-        abandoned_ = true;
-    }
-    queueHasRoom_.notify_all();
+    // The worker may be waiting for room that this thread would never
+    // make any more.
+    channel_.Abandon();
     if (worker_.joinable()) {
         while (!engineReturned_.load()) {
             fennimarch::RequestStop();
@@ -48,6 +45,7 @@ void ScriptRunner::Start(std::string script) {
     fennimarch::SetOutputSink(&ScriptRunner::ReceiveOutput, this);
     fennimarch::SetErrorObserver(&ScriptRunner::ReceiveErrorPosition, this);
     errorPending_ = false;
+    channel_.Reset();
     worker_ = std::thread([this, script = std::move(script)] {
         lastResult_ = fennimarch::RunScript(script);
         engineReturned_ = true;
@@ -63,15 +61,7 @@ void ScriptRunner::Stop() {
     stopRepeater_.start();
 }
 
-void ScriptRunner::DiscardWaitingOutput() {
-    {
-        std::lock_guard lock(queueMutex_);
-        waitingBytes_.clear();
-        waitingErrors_.clear();
-    }
-    queueHasRoom_.notify_one();
-    decoder_ = OutputDecoder();
-}
+void ScriptRunner::DiscardWaitingOutput() { channel_.Discard(); }
 
 void ScriptRunner::ReceiveErrorPosition(void* context, const fennimarch::ErrorPosition& position) {
     auto* runner = static_cast<ScriptRunner*>(context);
@@ -82,54 +72,32 @@ void ScriptRunner::ReceiveErrorPosition(void* context, const fennimarch::ErrorPo
 void ScriptRunner::ReceiveOutput(void* context, const char* text, std::size_t length) {
     auto* runner = static_cast<ScriptRunner*>(context);
     const bool isError = std::exchange(runner->errorPending_, false);
-    std::unique_lock lock(runner->queueMutex_);
-    runner->queueHasRoom_.wait(lock, [runner] {
-        return runner->abandoned_ || runner->waitingBytes_.size() < kQueueBytes;
-    });
-    if (runner->abandoned_) {
+    std::string_view bytes(text, length);
+    if (length > kMaxShownTextBytes) {
+        runner->shownPart_.clear();
+        AppendShownPart(runner->shownPart_, bytes);
+        bytes = runner->shownPart_;
+    }
+    runner->channel_.Write(bytes, isError ? &runner->pendingError_ : nullptr);
+}
+
+void ScriptRunner::ScheduleTake() {
+    if (takeTimer_.isActive()) {
         return;
     }
-    const std::size_t start = runner->waitingBytes_.size();
-    AppendShownPart(runner->waitingBytes_, std::string_view(text, length));
-    if (isError) {
-        runner->waitingErrors_.push_back(
-            {start, runner->waitingBytes_.size() - start, runner->pendingError_});
-    }
-    if (!runner->takeScheduled_) {
-        runner->takeScheduled_ = true;
-        QMetaObject::invokeMethod(&runner->takeTimer_, qOverload<>(&QTimer::start),
-                                  Qt::QueuedConnection);
-    }
+    const qint64 since = sinceTake_.isValid() ? sinceTake_.elapsed() : kDeliveryIntervalMs;
+    takeTimer_.start(static_cast<int>(qMax<qint64>(0, kDeliveryIntervalMs - since)));
 }
 
 void ScriptRunner::TakeWaitingOutput() {
-    std::string bytes;
-    std::vector<ErrorMark> errors;
-    {
-        std::lock_guard lock(queueMutex_);
-        bytes.swap(waitingBytes_);
-        errors.swap(waitingErrors_);
-        takeScheduled_ = false;
-    }
-    queueHasRoom_.notify_one();
-    std::size_t delivered = 0;
-    for (const ErrorMark& error : errors) {
-        Deliver(bytes, delivered, error.offset);
-        const QString text = decoder_.Decode(std::string_view(bytes).substr(error.offset, error.length));
-        emit ErrorArrived(text, error.position);
-        delivered = error.offset + error.length;
-    }
-    Deliver(bytes, delivered, bytes.size());
-}
-
-void ScriptRunner::Deliver(const std::string& bytes, std::size_t from, std::size_t to) {
-    if (from >= to) {
-        return;
-    }
-    const QString text = decoder_.Decode(std::string_view(bytes).substr(from, to - from));
-    if (!text.isEmpty()) {
-        emit OutputArrived(text);
-    }
+    sinceTake_.start();
+    channel_.Take([this](std::string_view bytes, const fennimarch::ErrorPosition* error) {
+        if (error != nullptr) {
+            emit ErrorArrived(bytes, *error);
+        } else {
+            emit OutputArrived(bytes);
+        }
+    });
 }
 
 void ScriptRunner::FinishRun() {

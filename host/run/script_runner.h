@@ -2,19 +2,17 @@
 // the thread that owns the runner.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
-#include <QString>
 #include <QTimer>
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
-#include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
-#include <vector>
 
 #include "fennimarch.h"
-#include "output/output_decoder.h"
+#include "output/output_channel.h"
 
 class ScriptRunner : public QObject {
     Q_OBJECT
@@ -24,7 +22,9 @@ public:
     // While this much waits the run itself waits, so a script that prints
     // faster than the output box takes text in cannot fill memory, and a
     // stopped run never has more than this left to show.
-    static constexpr std::size_t kQueueBytes = 64 * 1024;
+    static constexpr std::size_t kQueueBytes = OutputChannel::kMaxWaitingBytes;
+    // Output is handed on at most this often, about once a screen refresh.
+    static constexpr int kDeliveryIntervalMs = 16;
 
     explicit ScriptRunner(QObject* parent = nullptr);
     // Stops a run in progress and waits for it; its undelivered output is dropped.
@@ -47,11 +47,11 @@ public:
     fennimarch::RunResult LastResult() const { return lastResult_; }
 
 signals:
-    // Decoded output, in order, in pieces of at most about kQueueBytes.
-    void OutputArrived(const QString& text);
+    // The engine's output bytes, in order, in pieces; valid during the call.
+    void OutputArrived(std::string_view bytes);
     // One error line, in order with the rest of the output, and where in the
     // script its quoted token is.
-    void ErrorArrived(const QString& text, fennimarch::ErrorPosition position);
+    void ErrorArrived(std::string_view bytes, fennimarch::ErrorPosition position);
     // The run has ended and all its output has been delivered.
     void RunFinished();
 
@@ -59,7 +59,7 @@ private:
     // Called by the engine on the worker thread.
     static void ReceiveOutput(void* context, const char* text, std::size_t length);
     static void ReceiveErrorPosition(void* context, const fennimarch::ErrorPosition& position);
-    void Deliver(const std::string& bytes, std::size_t from, std::size_t to);
+    void ScheduleTake();
     void TakeWaitingOutput();
     void FinishRun();
 
@@ -70,27 +70,17 @@ private:
     // A stop request made before the engine has started the run is dropped
     // by it, so the request is repeated until the run ends.
     QTimer stopRepeater_;
-    // Output is taken on a zero timer, which lets waiting input and repaints
-    // be handled first, so the window stays responsive during a flood.
+    // Output is taken on a timer, at most once a frame, which lets waiting
+    // input and repaints be handled first, so the window stays responsive
+    // during a flood and the box is not redrawn more often than shown.
     QTimer takeTimer_;
+    QElapsedTimer sinceTake_;
 
-    std::mutex queueMutex_;
-    std::condition_variable queueHasRoom_;
-    std::string waitingBytes_;   // guarded by queueMutex_
-    // Where error lines start in waitingBytes_, and how long they are.
-    struct ErrorMark {
-        std::size_t offset;
-        std::size_t length;
-        fennimarch::ErrorPosition position;
-    };
-    std::vector<ErrorMark> waitingErrors_;  // guarded by queueMutex_
+    OutputChannel channel_;
     // Worker only: the position the engine gave for the error line it is
-    // about to hand over.
+    // about to hand over, and a long text's shown part.
     bool errorPending_ = false;
     fennimarch::ErrorPosition pendingError_{};
+    std::string shownPart_;
     fennimarch::RunResult lastResult_ = fennimarch::RunResult::Accepted;
-    bool takeScheduled_ = false; // guarded by queueMutex_
-    bool abandoned_ = false;     // guarded by queueMutex_: drop output, never wait
-
-    OutputDecoder decoder_;  // owning thread only
 };

@@ -34,6 +34,7 @@ const QString kRunText = QStringLiteral("Run");
 const QString kStopText = QStringLiteral("Stop");
 const QString kCleanText = QStringLiteral("Clean");
 const QString kMaxOutputLinesKey = QStringLiteral("Output/MaxLines");
+const QString kWrapOutputKey = QStringLiteral("Output/WrapLines");
 constexpr int kFrameKnownDelayMs = 300;
 
 // Keys that press Run (or Stop) from anywhere in the dialog, the script box
@@ -61,17 +62,6 @@ void SetUpTextBox(QPlainTextEdit* box, const char* name) {
     box->setTabChangesFocus(true);
 }
 
-// A read-only box still takes keyboard focus and selection, and is drawn on
-// the window colour so it looks different from the box one can type in.
-void MakeReadOnly(QPlainTextEdit* box) {
-    box->setReadOnly(true);
-    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    box->setUndoRedoEnabled(false);  // output is never undone; keep no history of it
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-    box->setPalette(palette);
-}
-
 }  // namespace
 
 CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
@@ -87,7 +77,6 @@ CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
       Steps(new StepPanel(this)),
       AppIcon(LoadAppIcon()),
       settings_(SettingsFilePath(), QSettings::IniFormat),
-      outputCap_(OutputText),
       scriptKeeper_(ScriptText, KeptScriptPath(),
                     [this](const QString& message) { ShowStatus(message); }) {
     setWindowTitle(kCaption);
@@ -95,8 +84,7 @@ CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
     setFont(DialogFont());
 
     SetUpTextBox(ScriptText, "ScriptText");
-    SetUpTextBox(OutputText, "OutputText");
-    MakeReadOnly(OutputText);
+    OutputText->setObjectName(QStringLiteral("OutputText"));
     InstallIndentKeys(ScriptText);
     new TextZoom(this, {ScriptText, OutputText}, CodeFont(font()), settings_);
     RunButton->setObjectName(QStringLiteral("RunButton"));
@@ -112,8 +100,11 @@ CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
 
     connect(RunButton, &QPushButton::clicked, this, &CBrindlecombeDlg::OnRun);
     connect(CleanButton, &QPushButton::clicked, this, &CBrindlecombeDlg::OnClean);
-    outputCap_.SetMaxLines(
-        settings_.value(kMaxOutputLinesKey, OutputCap::kDefaultMaxLines).toInt());
+    OutputText->SetMaxLines(
+        settings_.value(kMaxOutputLinesKey, qint64(OutputLines::kDefaultMaxLines)).toLongLong());
+    OutputText->SetWrapLines(settings_.value(kWrapOutputKey, false).toBool());
+    connect(OutputText, &OutputView::WrapLinesChanged, this,
+            [this](bool wrap) { settings_.setValue(kWrapOutputKey, wrap); });
     connect(&runner_, &ScriptRunner::OutputArrived, this, &CBrindlecombeDlg::OnOutputArrived);
     connect(&runner_, &ScriptRunner::ErrorArrived, this, &CBrindlecombeDlg::OnErrorArrived);
     connect(&runner_, &ScriptRunner::RunFinished, this, &CBrindlecombeDlg::OnRunFinished);
@@ -214,8 +205,12 @@ void CBrindlecombeDlg::OnClean() {
     QTextCursor all(ScriptText->document());
     all.select(QTextCursor::Document);
     all.removeSelectedText();
+    ClearOutput();
+}
+
+void CBrindlecombeDlg::ClearOutput() {
     runner_.DiscardWaitingOutput();
-    outputCap_.Clear();
+    OutputText->Clear();
 }
 
 void CBrindlecombeDlg::OnRunFinished() {

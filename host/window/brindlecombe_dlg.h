@@ -9,7 +9,6 @@
 
 #include "window/dialog_units.h"
 #include "editor/code_editor.h"
-#include "output/output_cap.h"
 #include "output/output_view.h"
 #include "run/pause_controller.h"
 #include "files/script_keeper.h"
@@ -90,9 +89,12 @@ public:
     // Every command, with its shortcuts, as the context menus list them.
     QList<QAction*> Commands() const { return commands_; }
 
-    // How much output the box keeps; its line limit is the setting
-    // "Output/MaxLines".
-    OutputCap& OutputLimit() { return outputCap_; }
+    // Empties the output box, output still on its way included; the script
+    // and the engine's variables stay.
+    void ClearOutput();
+    // Writes the output box's bytes, as the engine wrote them, to `path`.
+    bool SaveOutputAs(const QString& path);
+    void ChooseFileToSaveOutput();
 
     CodeEditor* const ScriptText;
     OutputView* const OutputText;
@@ -119,16 +121,16 @@ private:
     DialogBaseUnits BaseUnits() const;
     // The template's size with the status line below it.
     QSize WindowTemplateSize() const;
-    void OnErrorArrived(const QString& text, fennimarch::ErrorPosition position);
-    void OnOutputArrived(const QString& text);
+    void OnErrorArrived(std::string_view bytes, fennimarch::ErrorPosition position);
+    void OnOutputArrived(std::string_view bytes);
     void InstallWorkbench();
     void InstallCommands();
     // A command with its shortcuts, listed in the context menus.
     QAction* AddCommand(const QString& text, const QList<QKeySequence>& keys, const std::function<void()>& handler);
-    void ShowContextMenu(QPlainTextEdit* box, const QPoint& at);
+    void ShowContextMenu(QAbstractScrollArea* box, const QPoint& at);
     void OpenFind(bool goToLine);
     void PlaceFindBar();
-    QPlainTextEdit* FocusedBox() const;
+    QWidget* FocusedBox() const;
     void UpdateTitle();
     void UpdateRecentMenu();
     // Save / Discard / Cancel for unsaved changes to a named file; true
@@ -144,7 +146,6 @@ private:
     int InspectorWidth() const;
 
     QSettings settings_;
-    OutputCap outputCap_;
     ScriptKeeper scriptKeeper_;
     // Before the runner: a run may be waiting in it until the runner has
     // stopped that run, so it is destroyed after the runner.

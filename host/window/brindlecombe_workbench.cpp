@@ -1,6 +1,7 @@
 // The main dialog as a script workbench: files, find, error navigation, the
 // status line, Restart, context menus and the shortcut overlay.
 #include <QAction>
+#include <algorithm>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include "editor/word_completion.h"
 #include "files/recent_files.h"
 #include "files/script_file.h"
+#include "output/output_file.h"
 #include "editor/script_highlighter.h"
 #include "window/shortcut_overlay.h"
 #include "window/status_line.h"
@@ -57,7 +59,7 @@ void CBrindlecombeDlg::InstallWorkbench() {
     connect(ScriptText, &CodeEditor::FilesDropped, this, [this](const QStringList& paths) { OpenFile(paths.first()); });
     AcceptFileDrops(this, [this](const QStringList& paths) { OpenFile(paths.first()); });
     connect(ScriptText->document(), &QTextDocument::modificationChanged, this, &CBrindlecombeDlg::UpdateTitle);
-    for (QPlainTextEdit* box : {static_cast<QPlainTextEdit*>(ScriptText), static_cast<QPlainTextEdit*>(OutputText)}) {
+    for (QAbstractScrollArea* box : {static_cast<QAbstractScrollArea*>(ScriptText), static_cast<QAbstractScrollArea*>(OutputText)}) {
         box->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(box, &QWidget::customContextMenuRequested, this, [this, box](const QPoint& at) { ShowContextMenu(box, at); });
     }
@@ -101,13 +103,15 @@ void CBrindlecombeDlg::InstallCommands() {
     command(u"Previous Error"_s, {QKeySequence(Qt::SHIFT | Qt::Key_F4)}, [this] { GoToNextError(false); });
     command(u"Restart Engine"_s, {QKeySequence(Qt::CTRL | Qt::Key_F6)}, [this] { Restart(); });
     command(u"Clean"_s, {}, [this] { OnClean(); });
+    command(u"Clear Output"_s, {}, [this] { ClearOutput(); });
+    command(u"Save Output As\u2026"_s, {}, [this] { ChooseFileToSaveOutput(); });
     command(u"Keys"_s, {QKeySequence(Qt::Key_F1)}, [this] { ShowShortcuts(); });
     recentMenu_ = new QMenu(u"Recent Files"_s, this);
     connect(recentMenu_, &QMenu::aboutToShow, this, &CBrindlecombeDlg::UpdateRecentMenu);
 }
 
-void CBrindlecombeDlg::ShowContextMenu(QPlainTextEdit* box, const QPoint& at) {
-    QMenu* menu = box->createStandardContextMenu(at);
+void CBrindlecombeDlg::ShowContextMenu(QAbstractScrollArea* box, const QPoint& at) {
+    QMenu* menu = box == OutputText ? OutputText->CreateContextMenu() : ScriptText->createStandardContextMenu(at);
     menu->addSeparator();
     for (QAction* action : commands_) {
         menu->addAction(action);
@@ -132,16 +136,16 @@ void CBrindlecombeDlg::UpdateRecentMenu() {
     recentMenu_->setEnabled(!files.isEmpty());
 }
 
-QPlainTextEdit* CBrindlecombeDlg::FocusedBox() const {
+QWidget* CBrindlecombeDlg::FocusedBox() const {
     if (OutputText->hasFocus()) {
         return OutputText;
     }
-    return ScriptText->hasFocus() ? static_cast<QPlainTextEdit*>(ScriptText) : nullptr;
+    return ScriptText->hasFocus() ? ScriptText : nullptr;
 }
 
 void CBrindlecombeDlg::PlaceFindBar() {
     // Over the bottom of the box it searches, across its width.
-    const QPlainTextEdit* box = Find->Target() != nullptr ? Find->Target() : ScriptText;
+    const QWidget* box = Find->Target() != nullptr ? Find->Target() : ScriptText;
     const QRect area = box->geometry();
     const int height = Find->sizeHint().height();
     Find->setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
@@ -149,7 +153,7 @@ void CBrindlecombeDlg::PlaceFindBar() {
 }
 
 void CBrindlecombeDlg::OpenFind(bool goToLine) {
-    QPlainTextEdit* box = goToLine ? ScriptText : FocusedBox();
+    QWidget* box = goToLine ? ScriptText : FocusedBox();
     if (box == nullptr) {
         box = ScriptText;
     }
@@ -161,21 +165,20 @@ void CBrindlecombeDlg::OpenFind(bool goToLine) {
     PlaceFindBar();
 }
 
-void CBrindlecombeDlg::OnOutputArrived(const QString& text) {
-    runLines_ += text.count(u'\n');
-    outputCap_.Append(text);
+void CBrindlecombeDlg::OnOutputArrived(std::string_view bytes) {
+    runLines_ += std::count(bytes.begin(), bytes.end(), '\n');
+    OutputText->Append(bytes);
 }
 
-void CBrindlecombeDlg::OnErrorArrived(const QString& text, fennimarch::ErrorPosition position) {
-    runLines_ += text.count(u'\n');
+void CBrindlecombeDlg::OnErrorArrived(std::string_view bytes, fennimarch::ErrorPosition position) {
+    runLines_ += std::count(bytes.begin(), bytes.end(), '\n');
     const ScriptPlace place = PlaceOfOffset(runScript_, position.offset);
     lastErrorLine_ = place.line;
     if (!runHadError_) {
         runHadError_ = true;
         ScriptText->MarkErrorLine(place.line);
     }
-    OutputText->MarkErrorAtEnd(place);
-    outputCap_.Append(text, OutputText->ErrorFormat());
+    OutputText->AppendError(bytes, place);
 }
 
 void CBrindlecombeDlg::GoToNextError(bool forward) {
@@ -286,6 +289,22 @@ void CBrindlecombeDlg::ChooseFileToOpen() {
     const QString path = QFileDialog::getOpenFileName(this, u"Open Script"_s, start, kScriptFilter);
     if (!path.isEmpty()) {
         OpenFile(path);
+    }
+}
+
+bool CBrindlecombeDlg::SaveOutputAs(const QString& path) {
+    const QString error = WriteOutputFile(path, OutputText->Bytes());
+    const QString name = QFileInfo(path).fileName();
+    Status->ShowMessage(error.isEmpty() ? u"Saved the output to %1"_s.arg(name)
+                                        : u"Cannot save the output to %1: %2"_s.arg(name, error));
+    return error.isEmpty();
+}
+
+void CBrindlecombeDlg::ChooseFileToSaveOutput() {
+    const QString start = QStandardPaths::writableLocation(QStandardPaths::HomeLocation) + u"/output.txt"_s;
+    const QString path = QFileDialog::getSaveFileName(this, u"Save Output As"_s, start, u"Text files (*.txt);;All files (*)"_s);
+    if (!path.isEmpty()) {
+        SaveOutputAs(path);
     }
 }
 

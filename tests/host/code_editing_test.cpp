@@ -32,7 +32,7 @@ void SetTextAndSelection(QPlainTextEdit* box, const QString& text, int anchor, i
     box->setTextCursor(cursor);
 }
 
-int PointSizeOf(const QPlainTextEdit* box) { return box->font().pointSize(); }
+int PointSizeOf(const QWidget* box) { return box->font().pointSize(); }
 
 }  // namespace
 
@@ -65,7 +65,7 @@ private slots:
         if (!QFontDatabase::families().contains(u"DejaVu Sans Mono"_s)) {
             QSKIP("DejaVu Sans Mono is not installed");
         }
-        for (const QPlainTextEdit* box : std::initializer_list<const QPlainTextEdit*>{dialog_->ScriptText, dialog_->OutputText}) {
+        for (const QWidget* box : std::initializer_list<const QWidget*>{dialog_->ScriptText, dialog_->OutputText}) {
             QCOMPARE(box->font().families().first(), u"DejaVu Sans Mono"_s);
             QCOMPARE(box->font().families().value(1), dialog_->font().family());
             QCOMPARE(QFontInfo(box->font()).family(), u"DejaVu Sans Mono"_s);
@@ -114,7 +114,7 @@ private slots:
     void tabStopsEveryFourColumns() {
         const QFontMetricsF metrics(dialog_->ScriptText->font());
         QCOMPARE(dialog_->ScriptText->tabStopDistance(), 4 * metrics.horizontalAdvance(u' '));
-        QCOMPARE(dialog_->OutputText->tabStopDistance(), 4 * metrics.horizontalAdvance(u' '));
+        QCOMPARE(dialog_->OutputText->TabStopDistance(), 4 * metrics.horizontalAdvance(u' '));
     }
 
     // text, selection (anchor, position), key, modifiers → text after.

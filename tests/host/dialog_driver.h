@@ -28,7 +28,8 @@ inline std::unique_ptr<CBrindlecombeDlg> ShowDialog(bool fresh = true) {
     return dialog;
 }
 
-inline QString Output(const CBrindlecombeDlg& dialog) { return dialog.OutputText->toPlainText(); }
+// The output box's text as shown, lines ended by "\n".
+inline QString Output(const CBrindlecombeDlg& dialog) { return dialog.OutputText->Text(); }
 
 // Presses Run once and waits for the run to end; false if it did not end in time.
 inline bool PressRunAndWait(CBrindlecombeDlg& dialog, int timeoutMs = 10000) {

@@ -149,7 +149,6 @@ private slots:
         QTest::keyClick(dialog_->OutputText, Qt::Key_Delete);
         QTest::keyClick(dialog_->OutputText, Qt::Key_X, Qt::ControlModifier);
         QCOMPARE(Output(*dialog_), before);
-        QVERIFY(dialog_->OutputText->isReadOnly());
     }
 
     // Leaves a picture of the window in the build tree for a person to look at.

@@ -3,8 +3,6 @@
 // figures only; machines differ too much for limits on time. Fails only if
 // a line is lost.
 #include <QElapsedTimer>
-#include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -58,10 +56,6 @@ int main(int argc, char** argv) {
         const double engineOnly = EngineOnlyMilliseconds(lines);
 
         dialog->OnClean();
-        int appends = 0;
-        const auto counter = QObject::connect(dialog->OutputText->document(),
-                                              &QTextDocument::contentsChange,
-                                              [&appends] { ++appends; });
         // The longest the event loop went without turning: how long input
         // would have waited.
         QElapsedTimer sinceTick;
@@ -77,14 +71,13 @@ int main(int argc, char** argv) {
         const bool ended = RunScript(*dialog, CountingScript(lines), 600000);
         dialog->repaint();  // until the last line is on screen
         const double shown = clock.nsecsElapsed() / 1e6;
-        QObject::disconnect(counter);
         ticker.stop();
 
-        const int arrived = dialog->OutputText->blockCount() - 2;  // end marker, empty last block
+        const auto arrived = dialog->OutputText->ShownLines() - 1;  // and the end marker
         allArrived = allArrived && ended && arrived == lines;
-        std::printf("%6d lines: %8.1f ms until all are shown (%.2f us a line, %d appends, "
+        std::printf("%6d lines: %8.1f ms until all are shown (%.2f us a line, "
                     "longest event loop pause %lld ms); engine alone %7.1f ms\n",
-                    lines, shown, shown * 1000.0 / lines, appends,
+                    lines, shown, shown * 1000.0 / lines,
                     static_cast<long long>(longestPause), engineOnly);
     }
     if (!allArrived) {

@@ -87,7 +87,7 @@ private slots:
     void stopEndsAFloodAtOnce() {
         QVERIFY(StartEndlessRun(*dialog_, kCountingFlood));
         // Long enough for a queue without bound to have grown far beyond one.
-        QTRY_VERIFY_WITH_TIMEOUT(dialog_->OutputLimit().ShownLines() > 200000, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog_->OutputText->ShownLines() > 200000, 60000);
 
         QSignalSpy ended(dialog_.get(), &CBrindlecombeDlg::RunEnded);
         QTest::mouseClick(dialog_->RunButton, Qt::LeftButton);

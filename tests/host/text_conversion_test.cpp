@@ -6,7 +6,7 @@
 #include "run/engine_script.h"
 #include "host_test_main.h"
 #include "output/long_text.h"
-#include "output/output_decoder.h"
+#include "output/output_view.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,15 +37,16 @@ private slots:
             << QByteArrayList{"\xef\xbb\xbfx", "\xef\xbb", "\xbfy"} << u"\ufeffx\ufeffy"_s;
     }
 
+    // Shown as decoded, held as given.
     void engineOutputIsDecodedAcrossTexts() {
         QFETCH(QByteArrayList, texts);
         QFETCH(QString, shown);
-        OutputDecoder decoder;
-        QString decoded;
+        OutputView view;
         for (const QByteArray& text : texts) {
-            decoded += decoder.Decode(std::string_view(text.constData(), text.size()));
+            view.Append(std::string_view(text.constData(), text.size()));
         }
-        QCOMPARE(decoded, shown);
+        QCOMPARE(view.Text(), shown);
+        QCOMPARE(QByteArray::fromStdString(view.Bytes()), texts.join());
     }
 
     // With a limit of 8 bytes.

@@ -41,13 +41,39 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
-// The foreground colour the output box shows at the start of `needle`.
+// Where the output box holds `needle` (the first time).
+OutputPos OutputPosOf(const CBrindlecombeDlg& dialog, const QString& needle) {
+    const std::size_t at = dialog.OutputText->Bytes().find(needle.toStdString());
+    return at == std::string::npos ? dialog.OutputText->Lines().EndPos() : dialog.OutputText->Lines().FirstPos() + at;
+}
+
+// The colour the output box paints the first characters of `needle` in,
+// read off the screen: the pixel that stands out most from the background.
 QColor OutputColourAt(const CBrindlecombeDlg& dialog, const QString& needle) {
-    const QTextCursor found = dialog.OutputText->document()->find(needle);
-    if (found.isNull()) return {};
-    QTextCursor at(dialog.OutputText->document());
-    at.setPosition(found.selectionStart() + 1);
-    return at.charFormat().foreground().color();
+    OutputView& view = *dialog.OutputText;
+    const OutputPos at = OutputPosOf(dialog, needle);
+    const QRect first = view.RectOf(at);
+    const QRect last = view.RectOf(at + 4);
+    const QImage shot = view.viewport()->grab().toImage();
+    const QColor background = view.palette().base().color();
+    QColor ink = background;
+    int most = 0;
+    for (int y = first.top(); y <= first.bottom(); ++y) {
+        for (int x = first.left(); x < last.left(); ++x) {
+            const QColor pixel = shot.pixelColor(x, y);
+            const int distance = std::abs(pixel.red() - background.red()) + std::abs(pixel.green() - background.green()) +
+                                 std::abs(pixel.blue() - background.blue());
+            if (distance > most) {
+                most = distance;
+                ink = pixel;
+            }
+        }
+    }
+    return ink;
+}
+
+bool Near(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 60;
 }
 
 // The format the script box's colouring gives the character at `position`.
@@ -107,15 +133,14 @@ private slots:
         // The engine's counter says line 10 (three passes); the error is on 4.
         QVERIFY2(Output(*dialog).contains(u"<Error Line10:\")\">use undefined varible"_s), qPrintable(Output(*dialog)));
         QCOMPARE(dialog->ScriptText->ErrorLine(), 4);
-        QCOMPARE(OutputColourAt(*dialog, u"<Error Line10"_s), ErrorColour(dialog->OutputText->palette()));
-        QVERIFY(OutputColourAt(*dialog, u"<STR>after"_s) != ErrorColour(dialog->OutputText->palette()));
+        QVERIFY(Near(OutputColourAt(*dialog, u"<Error Line10"_s), ErrorColour(dialog->OutputText->palette())));
+        QVERIFY(Near(OutputColourAt(*dialog, u"<STR>after"_s), dialog->OutputText->palette().text().color()));
         QVERIFY(dialog->Status->Message().startsWith(u"Accepted"_s));
         QVERIFY2(dialog->Status->Message().contains(u"4 lines"_s), qPrintable(dialog->Status->Message()));
 
         // Double-click on the error line, and F4 from elsewhere, go to line 4.
         dialog->ScriptText->GoToLine(1);
-        const QTextCursor error = dialog->OutputText->document()->find(u"<Error"_s);
-        const QRect at = dialog->OutputText->cursorRect(error);
+        const QRect at = dialog->OutputText->RectOf(OutputPosOf(*dialog, u"<Error"_s) + 2);
         QTest::mouseDClick(dialog->OutputText->viewport(), Qt::LeftButton, {}, at.center());
         QCOMPARE(dialog->ScriptText->CursorLine(), 4);
         dialog->ScriptText->GoToLine(1);
@@ -155,24 +180,40 @@ private slots:
         QCOMPARE(dialog->ScriptText->ErrorLine(), 0);
     }
 
-    void outputTextIsTheEnginesBytesWithSeparatorsDrawnBetweenRuns() {
+    // Every run starts on a line of its own, "parse error" (which has no
+    // line break) included; the break is shown, not added: Copy and Save
+    // Output As give the engine's bytes.
+    void eachRunStartsOnAFreshLineUnderASeparator() {
         auto dialog = ShowDialog();
         QVERIFY(dialog);
         QVERIFY(RunScript(*dialog, u"print(\"a\");"_s));
         QVERIFY(RunScript(*dialog, u"z = q;"_s));
         QVERIFY(RunScript(*dialog, u"print(\"c\"); x = ;"_s));
         QVERIFY(RunScript(*dialog, u"print(\"d\");"_s));
-        const QString expected = u"<STR>a\n<Fennimarch>End\n"
-                                 u"<Error Line1:\";\">use undefined varible\n<Fennimarch>End\n"
-                                 u"<STR>c\n<Error Line1:\";\">parse error<STR>d\n<Fennimarch>End\n"_s;
-        QCOMPARE(Output(*dialog), expected);
-        dialog->OutputText->selectAll();
-        dialog->OutputText->copy();
-        QCOMPARE(QApplication::clipboard()->text(), expected);
-        // Three separators, one mid-line after the syntax error.
-        const QList<int> starts = dialog->OutputText->RunStarts();
-        QCOMPARE(starts.size(), 3);
-        QCOMPARE(expected.mid(starts.last(), 8), u"<STR>d\n<"_s);
+        QCOMPARE(Output(*dialog), u"<STR>a\n<Fennimarch>End\n"
+                                  u"<Error Line1:\";\">use undefined varible\n<Fennimarch>End\n"
+                                  u"<STR>c\n<Error Line1:\";\">parse error\n<STR>d\n<Fennimarch>End\n"_s);
+        const QString bytes = u"<STR>a\r\n<Fennimarch>End\r\n"
+                              u"<Error Line1:\";\">use undefined varible\r\n<Fennimarch>End\r\n"
+                              u"<STR>c\r\n<Error Line1:\";\">parse error<STR>d\r\n<Fennimarch>End\r\n"_s;
+        dialog->OutputText->setFocus();
+        QTest::keyClick(dialog->OutputText, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(dialog->OutputText, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), bytes);
+        QTemporaryDir files;
+        const QString saved = files.filePath(u"output.txt"_s);
+        QVERIFY(dialog->SaveOutputAs(saved));
+        QCOMPARE(FileBytes(saved), bytes.toUtf8());
+
+        // A separator above each later run's first line; "<STR>d" is not
+        // coloured as the error line it follows in the bytes.
+        const QList<std::int64_t> starts = dialog->OutputText->RunStartLines();
+        QCOMPARE(starts, QList<std::int64_t>({2, 4, 6}));
+        QCOMPARE(dialog->OutputText->LineText(6), u"<STR>d"_s);
+        const OutputPos end = dialog->OutputText->Lines().EndPos();
+        dialog->OutputText->Select(end, end);
+        QVERIFY(Near(OutputColourAt(*dialog, u"<STR>d"_s), dialog->OutputText->palette().text().color()));
+        QVERIFY(Near(OutputColourAt(*dialog, u"<Error Line1:\";\">use"_s), ErrorColour(dialog->OutputText->palette())));
         QVERIFY(!dialog->OutputText->grab().isNull());
     }
 
@@ -352,14 +393,14 @@ private slots:
         QTest::keyClicks(dialog->Find->Input(), u"alpha"_s);
         QTest::keyClick(dialog->Find->Input(), Qt::Key_Return);
         QVERIFY(!dialog->IsRunning());  // Enter found, it did not press Run
-        QCOMPARE(dialog->OutputText->textCursor().selectedText(), u"Alpha"_s);
-        const int first = dialog->OutputText->textCursor().position();
+        QCOMPARE(dialog->OutputText->SelectedText(), u"Alpha"_s);
+        const OutputPos first = dialog->OutputText->SelectionStart();
         QTest::keyClick(dialog->Find->Input(), Qt::Key_F3);
-        QCOMPARE(dialog->OutputText->textCursor().selectedText(), u"alpha"_s);
+        QCOMPARE(dialog->OutputText->SelectedText(), u"alpha"_s);
         QTest::keyClick(dialog->Find->Input(), Qt::Key_F3);
-        QCOMPARE(dialog->OutputText->textCursor().position(), first);  // wrapped
+        QCOMPARE(dialog->OutputText->SelectionStart(), first);  // wrapped
         QTest::keyClick(dialog->Find->Input(), Qt::Key_F3, Qt::ShiftModifier);
-        QCOMPARE(dialog->OutputText->textCursor().selectedText(), u"alpha"_s);
+        QCOMPARE(dialog->OutputText->SelectedText(), u"alpha"_s);
         // A capital letter makes the search exact.
         dialog->Find->Input()->setText(u"Beta"_s);
         QTest::keyClick(dialog->Find->Input(), Qt::Key_Return);
@@ -452,8 +493,8 @@ private slots:
             QVERIFY2(listed.contains(expected), qPrintable(expected + u" in "_s + listed.join(u", "_s)));
         }
         // Both boxes' context menus hold the commands, Restart among them.
-        for (QPlainTextEdit* box : {static_cast<QPlainTextEdit*>(dialog->ScriptText),
-                                    static_cast<QPlainTextEdit*>(dialog->OutputText)}) {
+        for (QAbstractScrollArea* box : {static_cast<QAbstractScrollArea*>(dialog->ScriptText),
+                                         static_cast<QAbstractScrollArea*>(dialog->OutputText)}) {
             emit box->customContextMenuRequested(box->viewport()->rect().center());
             QMenu* menu = nullptr;
             QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);
@@ -508,7 +549,7 @@ private slots:
         QVERIFY(RunScript(*dialog, u"print(\"first run\");"_s));
         QVERIFY(RunScript(*dialog, kLoopScript));
         dialog->ScriptText->GoToLine(2);
-        QCOMPARE(OutputColourAt(*dialog, u"<Error"_s), ErrorColour(dialog->OutputText->palette()));
+        QVERIFY(Near(OutputColourAt(*dialog, u"<Error"_s), ErrorColour(dialog->OutputText->palette())));
         QString path = QStringLiteral(BRINDLECOMBE_WORKBENCH_SCREENSHOT);
         if (dark) path.replace(u".png"_s, u"-dark.png"_s);
         QVERIFY(dialog->grab().save(path));
