@@ -43,7 +43,7 @@ struct EngineState {
     FuncList funcList;
     ArgNodePool argNodes;
     VariableTable variableTable;
-    std::int32_t tempCounter = 1;
+    std::uint64_t tempCounter = 1;  // the next temporary's number
     ScannerState scanner;
     ParserState parser;
     OutputPath output;

@@ -28,6 +28,8 @@ public:
 
     // Keeps `text` behind the others; `grown` receives the bytes newly
     // allocated for it (a chunk, and the growth of the chunk list).
+    // Indices are 32 bits: once they are all taken, it is as if memory ran
+    // out.
     std::uint32_t Add(Text&& text, std::size_t& grown) {
         grown = size_ == chunks_.size() * kChunk ? AddChunk() : 0;
         std::construct_at(&(*this)[static_cast<std::uint32_t>(size_)], std::move(text));
@@ -47,6 +49,7 @@ private:
     // allocated. The list has room before the chunk is allocated, so that
     // no failure can lose it.
     [[gnu::noinline]] std::size_t AddChunk() {
+        if (size_ + kChunk > std::size_t{0xFFFFFFFF}) throw std::bad_alloc();
         const std::size_t listBefore = chunks_.capacity();
         if (chunks_.size() == chunks_.capacity()) chunks_.reserve(2 * chunks_.size() + 1);
         chunks_.push_back(static_cast<Text*>(::operator new(kChunk * sizeof(Text))));

@@ -31,8 +31,9 @@ enum TokenCode : std::int32_t {
 };
 
 // A reference to a stored Value: a temporary's number, or a named
-// variable's slot with the top bit set.
-using ValueRef = std::uint32_t;
+// variable's slot with the top bit set. 64 bits, so that the numbering of
+// temporaries never runs out in a long process.
+using ValueRef = std::uint64_t;
 
 // One parser value slot; which member is meaningful depends on the symbol
 // in the slot.

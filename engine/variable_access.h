@@ -13,17 +13,17 @@ namespace fennimarch {
 // for them before complete blocks must go to the lasting store, and no
 // entry waits under their names.
 [[gnu::always_inline]] inline bool RoomForNumbers(std::uint32_t count) {
-    return static_cast<std::uint32_t>(Engine.tempCounter) + count <= Engine.variableTable.temporaries.roomUntil;
+    return Engine.tempCounter + count <= Engine.variableTable.temporaries.roomUntil;
 }
 
 // A new numeric temporary, made inline; call only when RoomForNumbers.
 [[gnu::always_inline]] inline ValueRef PutNumber(float number) {
     TemporaryStore& store = Engine.variableTable.temporaries;
-    const std::uint32_t n = static_cast<std::uint32_t>(Engine.tempCounter);
-    const std::uint32_t i = n & (TemporaryStore::kWindow - 1);
+    const TemporaryNumber n = Engine.tempCounter;
+    const std::uint32_t i = RingIndex(n);
     store.ringTags[i] = static_cast<std::uint8_t>(ValueType::Number);
     store.ringPayload[i] = std::bit_cast<std::uint32_t>(number);
-    Engine.tempCounter = static_cast<std::int32_t>(n + 1);
+    Engine.tempCounter = n + 1;
     return n;
 }
 
@@ -39,11 +39,10 @@ struct StoredNumber {
         const Value& value = table.variables[ref & ~kVariableRefBit].value;
         return {value.type, value.type == ValueType::Number ? value.number : 0.0f};
     }
-    const std::uint32_t counter = static_cast<std::uint32_t>(Engine.tempCounter);
     const TemporaryStore& store = table.temporaries;
-    if (counter - 1u - ref < store.ringReach) {
+    if (Engine.tempCounter - 1u - ref < store.ringReach) {
         // In the ring of the newest temporaries.
-        const std::uint32_t i = ref & (TemporaryStore::kWindow - 1);
+        const std::uint32_t i = RingIndex(ref);
         ValueType type = static_cast<ValueType>(store.ringTags[i]);
         return {type, type == ValueType::Number ? std::bit_cast<float>(store.ringPayload[i]) : 0.0f};
     }
@@ -60,10 +59,9 @@ struct StoredNumber {
         const Value& value = table.variables[ref & ~kVariableRefBit].value;
         return {value.type, value.type == ValueType::Number ? value.number : 0.0f};
     }
-    const std::uint32_t counter = static_cast<std::uint32_t>(Engine.tempCounter);
     const TemporaryStore& store = table.temporaries;
-    if (counter - 1u - ref < store.ringReach) {
-        const std::uint32_t i = ref & (TemporaryStore::kWindow - 1);
+    if (Engine.tempCounter - 1u - ref < store.ringReach) {
+        const std::uint32_t i = RingIndex(ref);
         ValueType type = static_cast<ValueType>(store.ringTags[i]);
         return {type, type == ValueType::Number ? std::bit_cast<float>(store.ringPayload[i]) : 0.0f};
     }

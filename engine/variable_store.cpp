@@ -21,23 +21,29 @@ constexpr std::string_view kTemporaryPrefix = "script_inner_temp_varible_";
 
 VariableTable& Table() { return Engine.variableTable; }
 
+// The last number the counter can reach: the next would read as a named
+// variable's reference.
+constexpr TemporaryNumber kLastNumber = kVariableRefBit - 1;
+
 bool IsVariableRef(ValueRef ref) { return (ref & kVariableRefBit) != 0; }
 VariableEntry& Variable(ValueRef ref) { return Table().variables[ref & ~kVariableRefBit]; }
 
 // The number N of a name written exactly as temporary N is named, else 0.
-std::uint32_t TemporaryNumberOf(std::string_view name) {
+// Numbers from 2^63 on, which no count reaches, name plain variables.
+TemporaryNumber TemporaryNumberOf(std::string_view name) {
     if (!name.starts_with(kTemporaryPrefix)) return 0;
     std::string_view digits = name.substr(kTemporaryPrefix.size());
-    if (digits.empty() || digits.front() < '1' || digits.front() > '9' || digits.size() > 10) return 0;
+    // 19 digits hold every number below 2^63 and cannot overflow 64 bits.
+    if (digits.empty() || digits.front() < '1' || digits.front() > '9' || digits.size() > 19) return 0;
     std::uint64_t number = 0;
     for (char c : digits) {
         if (c < '0' || c > '9') return 0;
         number = number * 10 + static_cast<std::uint64_t>(c - '0');
     }
-    return number <= 0x7FFFFFFFu ? static_cast<std::uint32_t>(number) : 0;
+    return number < kVariableRefBit ? number : 0;
 }
 
-bool IsMadeTemporary(ValueRef ref) { return ref < static_cast<std::uint32_t>(Engine.tempCounter); }
+bool IsMadeTemporary(ValueRef ref) { return ref < Engine.tempCounter; }
 
 TemporaryStore& Store() { return Table().temporaries; }
 
@@ -46,11 +52,13 @@ std::size_t RingBytes(const TemporaryStore& store) {
     return sizeof store.ringTags + sizeof store.ringPayload + sizeof store.recentBlocks;
 }
 
-std::uint32_t RingIndex(std::uint32_t number) { return number & (TemporaryStore::kWindow - 1); }
+bool InLastingStore(TemporaryNumber number) { return number / TemporaryStore::kBlock < Store().lastingBlocks; }
 
-bool InLastingStore(std::uint32_t number) { return number / TemporaryStore::kBlock < Store().lastingBlocks; }
+// How far a block starting at `first` lies from the first temporary the
+// store keeps: periods and pairs reach back no further.
+TemporaryNumber SinceStart(TemporaryNumber first) { return first - Store().firstBlock * TemporaryStore::kBlock; }
 
-void WriteTemporary(std::uint32_t number, StoredTemporary content) {
+void WriteTemporary(TemporaryNumber number, StoredTemporary content) {
     TemporaryStore& store = Store();
     if (InLastingStore(number)) {
         // Later blocks may repeat what the lasting store holds for it: that
@@ -80,7 +88,7 @@ std::uint32_t KeepText(Text&& text) {
     return index;
 }
 
-void WriteValue(std::uint32_t number, const Value& value) {
+void WriteValue(TemporaryNumber number, const Value& value) {
     StoredTemporary content = ReadTemporary(number);
     if (value.type == ValueType::String) {
         if (static_cast<ValueType>(content.tag) == ValueType::String) {
@@ -97,10 +105,10 @@ void WriteValue(std::uint32_t number, const Value& value) {
 
 // How many of every fourth entry of the block starting at `first` equal
 // the entry `period` before them: a quick estimate of how well it repeats.
-std::uint32_t RepeatsAt(std::uint32_t first, std::uint32_t period) {
+std::uint32_t RepeatsAt(TemporaryNumber first, std::uint32_t period) {
     const TemporaryStore& store = Store();
     std::uint32_t repeats = 0;
-    for (std::uint32_t n = first; n < first + TemporaryStore::kBlock; n += 4) {
+    for (TemporaryNumber n = first; n < first + TemporaryStore::kBlock; n += 4) {
         std::uint32_t i = RingIndex(n), j = RingIndex(n - period);
         repeats += store.ringTags[i] == store.ringTags[j] && store.ringPayload[i] == store.ringPayload[j];
     }
@@ -111,7 +119,7 @@ std::uint32_t RepeatsAt(std::uint32_t first, std::uint32_t period) {
 // of the ring's entries equal to it, at most `most` of them, in `found`;
 // returns how many. Payloads are compared four at a time where the
 // processor can: most entries differ.
-int EqualEntriesBack(std::uint32_t number, std::uint32_t reach, std::uint32_t* found, int most) {
+int EqualEntriesBack(TemporaryNumber number, std::uint32_t reach, std::uint32_t* found, int most) {
     const TemporaryStore& store = Store();
     const std::uint8_t tag = store.ringTags[RingIndex(number)];
     const std::uint32_t payload = store.ringPayload[RingIndex(number)];
@@ -147,14 +155,14 @@ int EqualEntriesBack(std::uint32_t number, std::uint32_t reach, std::uint32_t* f
 // samples of the block: one of the periods taken last when one repeats half
 // of them, else the best of the distances back to the nearest entries equal
 // to a few of the block's entries. `period` when none is better.
-std::uint32_t SearchPeriod(std::uint32_t first, std::uint32_t period) {
+std::uint32_t SearchPeriod(TemporaryNumber first, std::uint32_t period) {
     TemporaryStore& store = Store();
     constexpr std::uint32_t kBlock = TemporaryStore::kBlock;
     constexpr std::uint32_t kEnough = kBlock / 8;  // of the kBlock / 4 samples
     std::uint32_t best = period;
     std::uint32_t bestRepeats = period != 0 ? RepeatsAt(first, period) : 0;
     for (std::uint32_t known : store.knownPeriods) {
-        if (known == 0 || known == best || known >= first) continue;
+        if (known == 0 || known == best || known >= SinceStart(first)) continue;
         const std::uint32_t found = RepeatsAt(first, known);
         if (found > bestRepeats) {
             best = known;
@@ -162,7 +170,7 @@ std::uint32_t SearchPeriod(std::uint32_t first, std::uint32_t period) {
         }
     }
     if (best != period && bestRepeats >= kEnough) return best;
-    const std::uint32_t reach = std::min(TemporaryStore::kReach, first - 1);
+    const std::uint32_t reach = static_cast<std::uint32_t>(std::min<TemporaryNumber>(TemporaryStore::kReach, SinceStart(first) - 1));
     for (std::uint32_t probe : {0u, kBlock / 3, 2 * kBlock / 3}) {
         std::uint32_t backs[3];
         const int matches = EqualEntriesBack(first + probe, reach, backs, 3);
@@ -190,12 +198,11 @@ bool Grow(ReservedBytes& bytes, std::size_t wanted) {
 void MakeRoomForBlock() {
     TemporaryStore& store = Store();
     constexpr std::uint32_t kBlock = TemporaryStore::kBlock;
-    if (static_cast<std::uint64_t>(store.storedEntries) + kBlock > store.entryCapacity) {
+    if (store.storedEntries + kBlock > store.entryCapacity) {
         const std::size_t wanted = static_cast<std::size_t>(store.storedEntries) + kBlock;
         Grow(store.tagBytes, wanted);
         Grow(store.payloadBytes, wanted * sizeof(std::uint32_t));
-        store.entryCapacity = static_cast<std::uint32_t>(std::min<std::size_t>(
-            {store.tagBytes.committed(), store.payloadBytes.committed() / sizeof(std::uint32_t), 0xFFFFFFFFu}));
+        store.entryCapacity = std::min<std::size_t>(store.tagBytes.committed(), store.payloadBytes.committed() / sizeof(std::uint32_t));
     }
 }
 
@@ -210,7 +217,7 @@ struct BlockMasks {
 // with the one before it, else whether it repeats it. One entry at a time:
 // for earlier entries that wrap around the ring, and where the processor
 // has no SIMD.
-BlockMasks CompareEntries(std::uint32_t first, std::uint32_t period, bool pairs) {
+BlockMasks CompareEntries(TemporaryNumber first, std::uint32_t period, bool pairs) {
     const TemporaryStore& store = Store();
     const std::uint8_t* tags = store.ringTags;
     const std::uint32_t* payload = store.ringPayload;
@@ -269,7 +276,7 @@ struct BlockLinks {
     std::uint8_t pairHops = 0;
 };
 
-BlockLinks LinksOf(std::uint32_t first, std::uint32_t period) {
+BlockLinks LinksOf(TemporaryNumber first, std::uint32_t period) {
     BlockLinks links;
     if (period == 0) return links;
     const TemporaryStore& store = Store();
@@ -281,7 +288,7 @@ BlockLinks LinksOf(std::uint32_t first, std::uint32_t period) {
     links.pairHops = static_cast<std::uint8_t>(std::max(low >> 24, high >> 24));
     links.repeats = links.valueHops < TemporaryStore::kMaxHops;
     links.pairs = links.repeats && links.pairHops < TemporaryStore::kMaxHops && (low & 0xFFFF) == period &&
-                  (high & 0xFFFF) == period && first >= 2 * period;
+                  (high & 0xFFFF) == period && SinceStart(first) >= 2 * period;
     return links;
 }
 
@@ -289,7 +296,7 @@ BlockLinks LinksOf(std::uint32_t first, std::uint32_t period) {
 // the entry `block.period` before them nor pair with it (all of them for
 // period 0) behind the stored entries, and marks them in `block`; returns
 // how many.
-std::uint32_t EncodeBlock(std::uint32_t first, TemporaryBlock& block) {
+std::uint32_t EncodeBlock(TemporaryNumber first, TemporaryBlock& block) {
     // Locals throughout: byte stores may alias anything, and would make the
     // compiler reload every member on every entry.
     constexpr std::uint32_t kBlock = TemporaryStore::kBlock;
@@ -365,20 +372,26 @@ void TakeKnownPeriod(std::uint32_t period) {
 // Keeps the complete block that starts at `first` in the lasting store,
 // repeating with the last period that worked while it covers most of the
 // block, else with a better one when a search finds it.
-void StoreBlock(std::uint32_t first) {
+void StoreBlock(TemporaryNumber first) {
     TemporaryStore& store = Store();
     constexpr std::uint32_t kBlock = TemporaryStore::kBlock;
     MakeRoomForBlock();
+    const TemporaryNumber since = SinceStart(first);
+    if (since / kBlock % TemporaryStore::kGroupBlocks == 0) {
+        ChargeMemory(sizeof(std::uint64_t));
+        store.groupStarts.push_back(store.storedEntries);
+    }
     const std::uint32_t period = EncodingPeriod(store.period);
-    TemporaryBlock block{0, 0, store.storedEntries, static_cast<std::uint16_t>(period != 0 && period < first ? period : 0), 0, 0};
+    const auto offset = static_cast<std::uint32_t>(store.storedEntries - store.groupStarts.back());
+    TemporaryBlock block{0, 0, offset, static_cast<std::uint16_t>(period != 0 && period < since ? period : 0), 0, 0};
     std::uint32_t count = EncodeBlock(first, block);
     // A search costs up to some thousand comparisons: searches that do not
     // save an eighth of a block wait longer and longer before the next.
-    if (count > kBlock / 2 && first > kBlock && ++store.blocksSinceSearch >= store.searchWait) {
+    if (count > kBlock / 2 && since > kBlock && ++store.blocksSinceSearch >= store.searchWait) {
         store.blocksSinceSearch = 0;
         const std::uint32_t before = count;
         const std::uint32_t better = SearchPeriod(first, store.period);
-        if (better != store.period && EncodingPeriod(better) < first) {
+        if (better != store.period && EncodingPeriod(better) < since) {
             TemporaryBlock trial = block;
             trial.period = static_cast<std::uint16_t>(EncodingPeriod(better));
             const std::uint32_t tried = EncodeBlock(first, trial);
@@ -412,23 +425,23 @@ bool Exists(ValueRef ref) {
 // a block not stored yet compares with (two longest periods before it), and
 // stop before the last number. Out of line: most temporaries are taken
 // without it.
-[[gnu::noinline]] void StoreCompleteBlocks(std::uint32_t number) {
+[[gnu::noinline]] void StoreCompleteBlocks(TemporaryNumber number) {
     TemporaryStore& store = Store();
-    const std::uint32_t lasting = store.lastingBlocks;
+    const std::uint64_t lasting = store.lastingBlocks;
     while ((store.lastingBlocks + 1) * TemporaryStore::kBlock <= number) StoreBlock(store.lastingBlocks * TemporaryStore::kBlock);
     // The blocks' marks, charged together.
     if (store.lastingBlocks != lasting) ChargeMemory((store.lastingBlocks - lasting) * sizeof(TemporaryBlock));
-    const std::uint64_t reach = static_cast<std::uint64_t>(store.lastingBlocks) * TemporaryStore::kBlock +
-                                TemporaryStore::kWindow - 2 * TemporaryStore::kReach - 2 * TemporaryStore::kBlock;
-    store.nextCheck = static_cast<std::uint32_t>(std::min<std::uint64_t>(reach, 0x7FFFFFFFu));
+    const TemporaryNumber reach = store.lastingBlocks * TemporaryStore::kBlock + TemporaryStore::kWindow -
+                                  2 * TemporaryStore::kReach - 2 * TemporaryStore::kBlock;
+    store.nextCheck = std::min<TemporaryNumber>(reach, kLastNumber);
     store.roomUntil = Table().pendingTemporaries.empty() ? store.nextCheck : 0;
 }
 
 // Takes the next temporary number, with its slot ready and set to None.
-std::uint32_t NextTemporary() {
+TemporaryNumber NextTemporary() {
     TemporaryStore& store = Store();
-    std::uint32_t number = static_cast<std::uint32_t>(Engine.tempCounter);
-    if (Engine.tempCounter == 0x7FFFFFFF) {
+    const TemporaryNumber number = Engine.tempCounter;
+    if (number == kLastNumber) {
         // The numbering is full: no further temporary can be named. The run
         // ends; until it does, results land in the unused slot 0.
         RaiseRunEnd(RunEnd::OutOfMemory);
@@ -449,7 +462,7 @@ std::uint32_t NextTemporary() {
 
 // A script may have created the entry under the temporary's name before the
 // counter got there: it then becomes the temporary, with its type.
-void AdoptPendingEntry(std::uint32_t number) {
+void AdoptPendingEntry(TemporaryNumber number) {
     auto& pending = Table().pendingTemporaries;
     if (pending.empty()) return;
     auto found = pending.find(number);
@@ -466,7 +479,7 @@ std::uint32_t InternSymbol(std::string_view name) {
     if (found != table.symbolIds.end()) return found->second;
     Symbol symbol;
     symbol.name = std::string(name);
-    if (std::uint32_t number = TemporaryNumberOf(name); number != 0) {
+    if (TemporaryNumber number = TemporaryNumberOf(name); number != 0) {
         symbol.ref = number;
     } else {
         symbol.ref = kVariableRefBit | static_cast<std::uint32_t>(table.variables.size());
@@ -483,9 +496,9 @@ const Symbol& SymbolAt(std::uint32_t symbol) { return Table().symbols[symbol]; }
 
 void SetSymbolBuiltin(std::uint32_t symbol, BuiltinFn function) { Table().symbols[symbol].builtin = function; }
 
-StoredTemporary ReadTemporary(std::uint32_t number) {
+StoredTemporary ReadTemporary(TemporaryNumber number) {
     const TemporaryStore& store = Store();
-    const std::uint32_t newest = static_cast<std::uint32_t>(Engine.tempCounter) - 1u;
+    const TemporaryNumber newest = Engine.tempCounter - 1u;
     if (newest - number < store.ringReach) {
         return {store.ringTags[RingIndex(number)], store.ringPayload[RingIndex(number)]};
     }
@@ -493,10 +506,11 @@ StoredTemporary ReadTemporary(std::uint32_t number) {
         auto found = store.rewritten.find(number);
         if (found != store.rewritten.end()) return found->second;
     }
-    const std::uint32_t counter = static_cast<std::uint32_t>(Engine.tempCounter);
-    if (!InLastingStore(number) || number + TemporaryStore::kWindow >= counter) {
+    if (!InLastingStore(number) || number + TemporaryStore::kWindow >= Engine.tempCounter) {
         return {store.ringTags[RingIndex(number)], store.ringPayload[RingIndex(number)]};
     }
+    // Before the first block kept, where a test started the numbering.
+    if (number / TemporaryStore::kBlock < store.firstBlock) return {static_cast<std::uint8_t>(ValueType::None), 0};
     // Back period by period to where the entry is stored. On the way the
     // content is `scale` times the payload of the entry reached, plus
     // `carried` times its difference to the entry a period before it, plus
@@ -508,10 +522,12 @@ StoredTemporary ReadTemporary(std::uint32_t number) {
     std::uint32_t carried = 0;
     std::uint32_t sum = 0;
     for (;;) {
-        const TemporaryBlock& block = store.blocks[number / TemporaryStore::kBlock];
+        const std::uint64_t index = number / TemporaryStore::kBlock - store.firstBlock;
+        const TemporaryBlock& block = store.blocks[index];
         const std::uint32_t j = number % TemporaryStore::kBlock;
         if ((block.stored >> j) & 1) {
-            const std::uint32_t at = block.first + static_cast<std::uint32_t>(std::popcount(block.stored & ((std::uint64_t{1} << j) - 1)));
+            const std::uint64_t at = store.groupStarts[index / TemporaryStore::kGroupBlocks] + block.first +
+                                     static_cast<std::uint32_t>(std::popcount(block.stored & ((std::uint64_t{1} << j) - 1)));
             sum += (scale + carried) * store.storedPayload()[at];
             // Repeats and pairs have the tag of the entries they follow.
             if (carried == 0) return {store.storedTags()[at], sum};
@@ -527,7 +543,7 @@ StoredTemporary ReadTemporary(std::uint32_t number) {
 }
 
 ValueRef MakeTemporaryNumber(float number) {
-    std::uint32_t n = NextTemporary();
+    const TemporaryNumber n = NextTemporary();
     if (n != 0 && Table().pendingTemporaries.empty()) {
         // Nothing waits under its name: a fresh slot in the ring (slot 0,
         // where results land once the numbering is full, takes the general
@@ -547,7 +563,7 @@ ValueRef MakeTemporaryNumber(float number) {
 
 ValueRef MakeTemporary(Value&& value) {
     if (value.type == ValueType::Number) return MakeTemporaryNumber(value.number);
-    std::uint32_t n = NextTemporary();
+    const TemporaryNumber n = NextTemporary();
     if (value.type == ValueType::String && n != 0 && Table().pendingTemporaries.empty()) {
         // A fresh slot in the ring takes a text as it is.
         Store().ringPayload[RingIndex(n)] = KeepText(std::move(value.text));
@@ -614,7 +630,7 @@ const Text* PeekText(ValueRef ref) {
     }
     if (IsMadeTemporary(ref)) {
         TemporaryStore& store = Store();
-        const std::uint32_t newest = static_cast<std::uint32_t>(Engine.tempCounter) - 1u;
+        const TemporaryNumber newest = Engine.tempCounter - 1u;
         // The newest temporaries are read in the ring directly.
         const StoredTemporary content = newest - ref < store.ringReach
                                             ? StoredTemporary{store.ringTags[RingIndex(ref)], store.ringPayload[RingIndex(ref)]}
@@ -656,6 +672,13 @@ void AssignStored(ValueRef ref, const Value& source) {
     WriteValue(ref, stored);
 }
 
+void StartNumberingAt(TemporaryNumber number) {
+    TemporaryStore& store = Store();
+    Engine.tempCounter = number;
+    store.firstBlock = number / TemporaryStore::kBlock;
+    store.lastingBlocks = store.firstBlock;
+}
+
 std::size_t ResetVariableStore() {
     VariableTable& table = Table();
     table.symbols.clear();
@@ -667,7 +690,9 @@ std::size_t ResetVariableStore() {
     // afresh, as at the start.
     TemporaryStore& store = table.temporaries;
     store.blocks.clear();
+    store.firstBlock = 0;
     store.lastingBlocks = 0;
+    store.groupStarts.clear();
     store.storedEntries = 0;
     store.period = 0;
     store.blocksSinceSearch = 0;

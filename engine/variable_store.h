@@ -31,7 +31,11 @@ struct Symbol {
     BuiltinFn builtin = nullptr;  // set when FuncList holds the name
 };
 
-constexpr ValueRef kVariableRefBit = 0x80000000u;
+constexpr ValueRef kVariableRefBit = ValueRef{1} << 63;
+
+// A temporary's number: they count up from 1 for the life of the process
+// (or to the next reset), past any 32-bit limit.
+using TemporaryNumber = std::uint64_t;
 
 // One temporary's content: its type tag and a 4-byte payload (a Number's
 // bits, or a String's index in `texts`).
@@ -48,7 +52,10 @@ struct StoredTemporary {
 struct TemporaryBlock {
     std::uint64_t stored;     // bit j: entry j is stored
     std::uint64_t paired;     // bit j: entry j is paired
-    std::uint32_t first;      // where its first stored entry sits
+    // Where its first stored entry sits, counted from the first stored
+    // entry of its group (TemporaryStore::kGroupBlocks blocks): 32 bits
+    // serve however many entries are stored in all.
+    std::uint32_t first;
     std::uint16_t period;     // 0: every entry is stored
     // The most blocks a read of one of its entries visits, and of one of
     // its entries together with the entry `period` before it.
@@ -86,11 +93,14 @@ struct TemporaryStore {
     static constexpr std::uint32_t kRecentBlocks = kWindow / kBlock;
     std::uint32_t recentBlocks[kRecentBlocks] = {};
     std::deque<TemporaryBlock> blocks;       // the complete blocks, in order
-    std::uint32_t lastingBlocks = 0;         // how many
+    std::uint64_t firstBlock = 0;            // the number of blocks[0]: temporaries start at 1, or where a test starts them
+    std::uint64_t lastingBlocks = 0;         // the number of the first block not stored yet
+    static constexpr std::uint32_t kGroupBlocks = 1u << 16;
+    std::vector<std::uint64_t> groupStarts;  // the first stored entry of each group of blocks
     ReservedBytes tagBytes;                  // the stored entries' tags
     ReservedBytes payloadBytes;              // the stored entries' payloads
-    std::uint32_t storedEntries = 0;
-    std::uint32_t entryCapacity = 0;         // what the committed storage holds
+    std::uint64_t storedEntries = 0;
+    std::uint64_t entryCapacity = 0;         // what the committed storage holds
     std::uint32_t period = 0;                // the period that repeated last
     std::uint32_t blocksSinceSearch = 0;     // blocks since a better period was searched for
     std::uint32_t searchWait = kFirstWait;
@@ -98,14 +108,14 @@ struct TemporaryStore {
     // to them, and they are tried before a search goes through the ring.
     static constexpr int kKnownPeriods = 4;
     std::uint32_t knownPeriods[kKnownPeriods] = {};
-    std::unordered_map<std::uint32_t, StoredTemporary> rewritten;
+    std::unordered_map<TemporaryNumber, StoredTemporary> rewritten;
     // The rule actions' inline paths: temporaries below `roomUntil` (0 while
     // an entry waits under a temporary's name) can be made directly in the
     // ring, and the newest `ringReach` read there (none while any is
     // rewritten).
-    std::uint32_t roomUntil = 0;
+    TemporaryNumber roomUntil = 0;
     std::uint32_t ringReach = kWindow;
-    std::uint32_t nextCheck = 0;  // the temporary before which blocks are stored again
+    TemporaryNumber nextCheck = 0;  // the temporary before which blocks are stored again
     TextChunks texts;
 
     std::uint8_t* storedTags() const { return tagBytes.data(); }
@@ -130,7 +140,7 @@ struct VariableTable {
     TemporaryStore temporaries;            // numbers 1 .. TempCounter - 1
     // Entries named in the temporary form whose number the counter has not
     // reached yet.
-    std::unordered_map<std::uint32_t, Value> pendingTemporaries;
+    std::unordered_map<TemporaryNumber, Value> pendingTemporaries;
 };
 
 // Forgets every name, variable and temporary; the temporaries' storage stays
@@ -143,8 +153,18 @@ const Symbol& SymbolAt(std::uint32_t symbol);
 // Makes the name `symbol` stand for a built-in function (or none).
 void SetSymbolBuiltin(std::uint32_t symbol, BuiltinFn function);
 
+// A temporary's slot in the ring of the newest ones.
+inline std::uint32_t RingIndex(TemporaryNumber number) {
+    return static_cast<std::uint32_t>(number) & (TemporaryStore::kWindow - 1);
+}
+
 // A made temporary's content, wherever it is kept.
-StoredTemporary ReadTemporary(std::uint32_t number);
+StoredTemporary ReadTemporary(TemporaryNumber number);
+
+// For tests of long processes: the next temporary made is `number`, as if
+// those before it had been made and held nothing. Only right after
+// ResetVariableStore, before any temporary is made.
+void StartNumberingAt(TemporaryNumber number);
 
 ValueRef MakeTemporary(Value&& value);
 ValueRef MakeTemporaryNumber(float number);
