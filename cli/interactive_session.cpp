@@ -24,10 +24,12 @@ constexpr int kHistorySize = 1000;
 volatile std::sig_atomic_t interrupted = 0;
 InterruptRelay* relay = nullptr;  // the session's, while it lasts
 bool continuing = false;  // lines of an incomplete input have been read
+std::string question;     // asked instead of the prompt, while not empty
 
 char* Prompt(EditLine*) {
     static char first[] = "> ";
     static char more[] = ">> ";
+    if (!question.empty()) return question.data();
     return continuing ? more : first;
 }
 
@@ -97,6 +99,22 @@ public:
 
     void Reset() { el_reset(editLine_); }
 
+    // Asks `text` and reads the answer, kept out of the history: true for
+    // one that starts with y. Ctrl+C or the end of input is no.
+    bool AskYesNo(const char* text) {
+        question = text;
+        interrupted = 0;
+        CatchInterrupts(false);
+        std::string answer;
+        const bool answered = ReadLine(answer);
+        question.clear();
+        if (!answered && interrupted) {
+            Reset();
+            std::fputc('\n', stderr);
+        }
+        return answered && (answer[0] == 'y' || answer[0] == 'Y');
+    }
+
 private:
     void Save() {
         HistEvent event;
@@ -154,6 +172,22 @@ ExitStatus RunInput(ScriptRuns& runs, InterruptRelay& stops, const std::string& 
     return status;
 }
 
+// A run found the memory limit reached, which what earlier runs left counts
+// against: starting afresh forgets it. Asked on a terminal only; elsewhere
+// the way is said.
+void OfferFreshStart(LineEditor& editor) {
+    constexpr const char* kFull = "The memory limit is reached; the variables and temporaries of earlier runs count against it.";
+    if (!isatty(STDIN_FILENO) || !isatty(STDERR_FILENO)) {
+        std::fprintf(stderr, "%s To start afresh, end this session and start a new one.\n", kFull);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", kFull);
+    if (editor.AskYesNo("Start afresh, forgetting every variable and temporary? [y/N] ")) {
+        fennimarch::ResetEngine();
+        std::fputs("Started afresh: no variables, temporaries numbered from 1.\n", stderr);
+    }
+}
+
 }  // namespace
 
 ExitStatus RunInteractiveSession(ScriptRuns& runs) {
@@ -200,6 +234,7 @@ ExitStatus RunInteractiveSession(ScriptRuns& runs) {
         ExitStatus status = RunInput(runs, stops, pending);
         clear();
         if (status == kOutputFailed) return kOutputFailed;
+        if (runs.LastResult() == fennimarch::RunResult::OutOfMemory) OfferFreshStart(editor);
     }
     if (isatty(STDERR_FILENO)) std::fputc('\n', stderr);  // Ctrl+D leaves the cursor after the prompt
     if (!pending.empty()) {

@@ -15,6 +15,7 @@ ExitStatus ScriptRuns::Run(const std::string& script) {
     if (watchdog_) watchdog_->RunStarted(timeLimit_);
     fennimarch::RunResult result = fennimarch::RunScript(raw_ ? script : WithCarriageReturns(script));
     bool overdue = watchdog_ && watchdog_->RunEnded();
+    lastResult_ = result;
     if (!FlushOutput()) return kOutputFailed;
     if (result == fennimarch::RunResult::Stopped && overdue) return kTimedOut;
     return result == fennimarch::RunResult::Accepted ? kAllAccepted : kRunFailed;

@@ -20,11 +20,14 @@ public:
     // unless raw); output is flushed when the run ends. Returns the status
     // this run deserves on its own.
     ExitStatus Run(const std::string& script);
+    // How the last run ended.
+    fennimarch::RunResult LastResult() const { return lastResult_; }
 
 private:
     bool raw_;
     std::chrono::steady_clock::duration timeLimit_{};
     std::optional<RunWatchdog> watchdog_;
+    fennimarch::RunResult lastResult_ = fennimarch::RunResult::Accepted;
 };
 
 // The status of a sequence of runs after one more run's status.

@@ -359,5 +359,38 @@ TEST(InteractiveSession, TerminalModesComeBackOnEveryWayOut) {
     EXPECT_TRUE(session.InLineMode());
 }
 
+// A run that fills the memory limit: earlier runs' variables count against
+// it, and the session offers to forget them.
+constexpr const char* kFillMemory = "s = \"xxxxxxxxxxxxxxxx\"; while (1) { s = s + s; }";
+constexpr const char* kFreshStartQuestion = "Start afresh, forgetting every variable and temporary? [y/N] ";
+
+TEST(InteractiveSession, AfterOutOfMemoryAsksWhetherToStartAfresh) {
+    TerminalSession session({"--memory-limit", "4000000"}, MakeStateDirectory());
+    ASSERT_TRUE(session.WaitFor("> "));
+    session.TypeLine("x = 5;");
+    // No (the default) keeps everything; yes forgets it.
+    session.TypeLine(kFillMemory, kFreshStartQuestion);
+    session.TypeLine("", "\n> ");
+    session.TypeLine("print(x);");
+    EXPECT_NE(session.Transcript().find("<NUM>5"), std::string::npos) << Printable(session.Transcript());
+    session.TypeLine(kFillMemory, kFreshStartQuestion);
+    session.TypeLine("y", "Started afresh");
+    ASSERT_TRUE(session.WaitFor("\n> "));
+    session.TypeLine("print(x); print(script_inner_temp_varible_1);");
+    EXPECT_NE(session.Transcript().find("use undefined varible"), std::string::npos) << Printable(session.Transcript());
+    // The literal "x..." of the run that filled the memory is gone too.
+    EXPECT_EQ(session.Transcript().find("<STR>x"), std::string::npos) << Printable(session.Transcript());
+    session.Type("\x04");
+    EXPECT_EQ(session.WaitForExit(), 0) << Printable(session.Transcript());
+}
+
+TEST(InteractiveSession, OffATerminalSaysHowToStartAfresh) {
+    ProcessResult result = RunRunner({"--memory-limit", "4000000", "-i"}, std::string("x = 5;\n") + kFillMemory + "\nprint(x);\n");
+    EXPECT_NE(result.err.find("To start afresh, end this session and start a new one."), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("[y/N]"), std::string::npos) << result.err;
+    EXPECT_NE(result.out.find("out of memory"), std::string::npos) << Printable(result.out);
+    EXPECT_NE(result.out.find("<NUM>5"), std::string::npos) << Printable(result.out);
+}
+
 }  // namespace
 }  // namespace fennimarch::testing
