@@ -7,7 +7,7 @@
 
 #include "builtins.h"
 #include "engine_state.h"
-#include "fennimarch.h"
+#include "fennimarch.hpp"
 #include "parser.h"
 #include "scanner.h"
 

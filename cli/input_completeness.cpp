@@ -1,6 +1,6 @@
 #include "input_completeness.h"
 
-#include "fennimarch.h"
+#include "fennimarch.hpp"
 
 InputState InputCompleteness::Add(std::string_view piece) {
     const std::size_t base = length_;

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "fennimarch.h"
+#include "fennimarch.hpp"
 #include "history_location.h"
 #include "input_completeness.h"
 #include "interrupt_relay.h"

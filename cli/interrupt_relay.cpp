@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <chrono>
 
-#include "fennimarch.h"
+#include "fennimarch.hpp"
 
 InterruptRelay::InterruptRelay() {
     sem_init(&wake_, 0, 0);

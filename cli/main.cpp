@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "exit_status.h"
-#include "fennimarch.h"
+#include "fennimarch.hpp"
 #include "interactive_session.h"
 #include "runner_options.h"
 #include "script_input.h"

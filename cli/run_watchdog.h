@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "fennimarch.h"
+#include "fennimarch.hpp"
 
 class RunWatchdog {
 public:

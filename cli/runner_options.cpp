@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "exit_status.h"
-#include "fennimarch.h"
+#include "fennimarch.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "exit_status.h"
-#include "fennimarch.h"
+#include "fennimarch.hpp"
 #include "run_watchdog.h"
 
 class ScriptRuns {

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "fennimarch.h"
+#include "fennimarch.hpp"
 
 namespace {
 

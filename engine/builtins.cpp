@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,12 +41,6 @@ void RegisterFunction(std::string_view name, BuiltinFn function) {
 
 const BuiltinFunction kBuiltinFunctions[3] = {{"print", Print}, {"sin", Sin}, {"cos", Cos}};
 
-bool RegisterBuiltins() {
-    EngineClaim claim;
-    if (!claim) return false;
-    for (const BuiltinFunction& builtin : kBuiltinFunctions) RegisterFunction(builtin.name, builtin.function);
-    return true;
-}
 
 ArgNode* NewArgNode() {
     ArgNodePool& pool = Pool();
@@ -136,3 +131,16 @@ Value Cos(const Value* args, std::size_t count) {
 }
 
 }  // namespace fennimarch
+
+bool fennimarch_register_builtins() noexcept {
+    fennimarch::EngineClaim claim;
+    if (!claim) return false;
+    try {
+        for (const auto& builtin : fennimarch::kBuiltinFunctions) fennimarch::RegisterFunction(builtin.name, builtin.function);
+    } catch (const std::bad_alloc&) {
+        // Only when the process itself is out of memory: the names it did
+        // store are complete entries.
+        return false;
+    }
+    return true;
+}

@@ -38,7 +38,7 @@ struct BuiltinFunction {
     BuiltinFn function;
 };
 
-// What RegisterBuiltins stores.
+// What fennimarch_register_builtins stores.
 extern const BuiltinFunction kBuiltinFunctions[3];
 
 ArgNode* NewArgNode();

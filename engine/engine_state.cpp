@@ -1,12 +1,26 @@
 #include "engine_state.h"
 
+#include "fennimarch.h"
 #include "output.h"
 
 namespace fennimarch {
 
 EngineState Engine;
 
-bool ResetEngine() {
+void RaiseRunEnd(RunEnd why) {
+    // Outside a run (RegisterBuiltins meeting the ceiling) there is no run
+    // to end and nothing to report.
+    if (!Engine.runActive || Engine.runEnd != RunEnd::None) return;
+    // Reported first: when the report itself finds no memory, the run ends
+    // through the handler in RunScript, which reports it again.
+    ReportError(why == RunEnd::Stopped ? "run stopped\r\n" : "out of memory\r\n");
+    Engine.runEnd = why;
+}
+
+}  // namespace fennimarch
+
+bool fennimarch_reset_engine() noexcept {
+    using namespace fennimarch;
     // The claim keeps a run from starting halfway through.
     EngineClaim claim;
     if (!claim) return false;
@@ -23,15 +37,3 @@ bool ResetEngine() {
     Engine.stopRequested.store(false);
     return true;
 }
-
-void RaiseRunEnd(RunEnd why) {
-    // Outside a run (RegisterBuiltins meeting the ceiling) there is no run
-    // to end and nothing to report.
-    if (!Engine.runActive || Engine.runEnd != RunEnd::None) return;
-    // Reported first: when the report itself finds no memory, the run ends
-    // through the handler in RunScript, which reports it again.
-    ReportError(why == RunEnd::Stopped ? "run stopped\r\n" : "out of memory\r\n");
-    Engine.runEnd = why;
-}
-
-}  // namespace fennimarch

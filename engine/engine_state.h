@@ -31,10 +31,11 @@ enum ExecState : std::int32_t {
 enum class RunEnd : std::int32_t { None, Stopped, OutOfMemory };
 
 struct OutputPath {
-    OutputSink sink = nullptr;
+    fennimarch_output_sink sink = nullptr;
     void* context = nullptr;
-    ErrorObserver errorObserver = nullptr;
+    fennimarch_error_observer errorObserver = nullptr;
     void* errorContext = nullptr;
+    fennimarch_line_feed_echo lineFeedEcho = FENNIMARCH_ECHO_TO_STANDARD_OUTPUT;
 };
 
 struct EngineState {

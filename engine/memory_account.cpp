@@ -73,7 +73,10 @@ bool ReplayOverCeiling() {
     return account.replay != 0 && account.used + account.replay > EffectiveLimit();
 }
 
-bool SetMemoryLimit(std::size_t bytes) {
+}  // namespace fennimarch
+
+bool fennimarch_set_memory_limit(std::size_t bytes) noexcept {
+    using namespace fennimarch;
     if (bytes == 0) return false;
     EngineClaim claim;
     if (!claim) return false;
@@ -81,6 +84,4 @@ bool SetMemoryLimit(std::size_t bytes) {
     return true;
 }
 
-std::size_t MemoryLimit() { return EffectiveLimit(); }
-
-}  // namespace fennimarch
+std::size_t fennimarch_memory_limit() noexcept { return fennimarch::EffectiveLimit(); }

@@ -14,22 +14,6 @@
 
 namespace fennimarch {
 
-bool SetOutputSink(OutputSink sink, void* context) {
-    EngineClaim claim;
-    if (!claim) return false;
-    Engine.output.sink = sink;
-    Engine.output.context = context;
-    return true;
-}
-
-bool SetErrorObserver(ErrorObserver observer, void* context) {
-    EngineClaim claim;
-    if (!claim) return false;
-    Engine.output.errorObserver = observer;
-    Engine.output.errorContext = context;
-    return true;
-}
-
 void AppendText(std::string_view text) {
     // The sink receives terminated text; callers almost always hand over a
     // terminated buffer already, so only copy when they did not.
@@ -98,8 +82,8 @@ void SendError(std::string_view line) {
     if (Engine.output.errorObserver != nullptr) {
         // Replayed loop passes set the token's place as they set its text.
         const ScannerState& scanner = Engine.scanner;
-        Engine.output.errorObserver(Engine.output.errorContext,
-                                    ErrorPosition{scanner.tokenStart, scanner.tokenLength, Engine.lineCounter});
+        const fennimarch_error_position position{scanner.tokenStart, scanner.tokenLength, Engine.lineCounter};
+        Engine.output.errorObserver(Engine.output.errorContext, &position);
     }
     AppendText(line);
 }
@@ -125,4 +109,47 @@ int ReportEnd() {
     return 1;
 }
 
+void EchoLineFeeds(std::int32_t count) {
+    if (Engine.output.lineFeedEcho == FENNIMARCH_ECHO_TO_STANDARD_OUTPUT) {
+        for (std::int32_t i = 0; i < count; ++i) std::fputc('\n', stdout);
+        return;
+    }
+    static constexpr char kLineFeeds[] = "\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n";
+    constexpr std::int32_t kAtOnce = sizeof kLineFeeds - 1;
+    for (; count > 0; count -= kAtOnce) {
+        const std::int32_t now = std::min(count, kAtOnce);
+        AppendText(std::string_view(kLineFeeds + kAtOnce - now, static_cast<std::size_t>(now)));
+    }
+}
+
+void FlushEcho() {
+    if (Engine.output.lineFeedEcho == FENNIMARCH_ECHO_TO_STANDARD_OUTPUT) std::fflush(stdout);
+}
+
 }  // namespace fennimarch
+
+bool fennimarch_set_output_sink(fennimarch_output_sink sink, void* user) noexcept {
+    using fennimarch::Engine;
+    fennimarch::EngineClaim claim;
+    if (!claim) return false;
+    Engine.output.sink = sink;
+    Engine.output.context = user;
+    return true;
+}
+
+bool fennimarch_set_error_observer(fennimarch_error_observer observer, void* user) noexcept {
+    using fennimarch::Engine;
+    fennimarch::EngineClaim claim;
+    if (!claim) return false;
+    Engine.output.errorObserver = observer;
+    Engine.output.errorContext = user;
+    return true;
+}
+
+bool fennimarch_set_line_feed_echo(fennimarch_line_feed_echo echo) noexcept {
+    if (echo != FENNIMARCH_ECHO_TO_STANDARD_OUTPUT && echo != FENNIMARCH_ECHO_TO_SINK) return false;
+    fennimarch::EngineClaim claim;
+    if (!claim) return false;
+    fennimarch::Engine.output.lineFeedEcho = echo;
+    return true;
+}

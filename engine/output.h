@@ -2,6 +2,7 @@
 // the end marker go through here to the installed output sink.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace fennimarch {
@@ -23,5 +24,11 @@ void ReportErrorWithoutMemory(std::string_view message);
 
 // Appends the end marker "<Fennimarch>End\r\n". Returns 1: no input follows.
 int ReportEnd();
+
+// Echoes `count` line feeds that end no "\r\n": to standard output, or to
+// the sink when the host chose so.
+void EchoLineFeeds(std::int32_t count);
+// Flushes what the echo wrote to standard output; called at each run's end.
+void FlushEcho();
 
 }  // namespace fennimarch

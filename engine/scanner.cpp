@@ -111,7 +111,7 @@ void ApplyLexeme(const Lexeme& lexeme) {
     ScannerState& s = Engine.scanner;
     if (lexeme.lines != 0 || lexeme.echoes != 0) {
         Engine.lineCounter += lexeme.lines;
-        for (std::int32_t i = 0; i < lexeme.echoes; ++i) std::fputc('\n', stdout);
+        if (lexeme.echoes != 0) EchoLineFeeds(lexeme.echoes);
     }
     s.tokenStart = lexeme.start;
     s.tokenLength = lexeme.end - lexeme.start;

@@ -40,20 +40,18 @@ public:
     ActiveRun& operator=(const ActiveRun&) = delete;
 };
 
-RunResult ResultOf(std::int32_t parse) {
+fennimarch_run_result ResultOf(std::int32_t parse) {
     switch (parse) {
-        case ParseAccepted: return RunResult::Accepted;
-        case ParseSyntaxError: return RunResult::SyntaxError;
-        case ParseStackOverflow: return RunResult::StackOverflow;
-        default: return Engine.runEnd == RunEnd::Stopped ? RunResult::Stopped : RunResult::OutOfMemory;
+        case ParseAccepted: return FENNIMARCH_RUN_ACCEPTED;
+        case ParseSyntaxError: return FENNIMARCH_RUN_SYNTAX_ERROR;
+        case ParseStackOverflow: return FENNIMARCH_RUN_STACK_OVERFLOW;
+        default: return Engine.runEnd == RunEnd::Stopped ? FENNIMARCH_RUN_STOPPED : FENNIMARCH_RUN_OUT_OF_MEMORY;
     }
 }
 
-}  // namespace
-
-RunResult RunScript(std::string_view script) {
+fennimarch_run_result RunScript(std::string_view script) {
     EngineClaim claim;
-    if (!claim) return RunResult::Refused;
+    if (!claim) return FENNIMARCH_RUN_REFUSED;
     ActiveRun active;
     ClassicNumbers numbers;
     Engine.lineCounter = 1;
@@ -75,29 +73,35 @@ RunResult RunScript(std::string_view script) {
         }
         parse = ParseEndedEarly;
     }
-    // The scanner echoes stray line feeds to standard output.
-    std::fflush(stdout);
+    FlushEcho();
     return ResultOf(parse);
 }
 
-RunResult RunScript(const char* script) {
-    return RunScript(script != nullptr ? std::string_view(script, std::strlen(script)) : std::string_view());
-}
-
-void RequestStop() { Engine.stopRequested.store(true); }
-
-bool SetParseTrace(bool on) {
-    EngineClaim claim;
-    if (claim) Engine.parser.parseTrace = on;
-    return static_cast<bool>(claim);
-}
-
-bool SetLoopReplay(bool on) {
-    EngineClaim claim;
-    if (claim) Engine.parser.loopReplay = on;
-    return static_cast<bool>(claim);
-}
-
-const char* Version() { return FENNIMARCH_VERSION; }
-
+}  // namespace
 }  // namespace fennimarch
+
+// The version the build gives the library is the one the header declares.
+static_assert(FENNIMARCH_VERSION_MAJOR == FENNIMARCH_BUILD_VERSION_MAJOR &&
+                  FENNIMARCH_VERSION_MINOR == FENNIMARCH_BUILD_VERSION_MINOR &&
+                  FENNIMARCH_VERSION_PATCH == FENNIMARCH_BUILD_VERSION_PATCH,
+              "fennimarch.h declares another version than the build's");
+
+fennimarch_run_result fennimarch_run_script(const char* script, std::size_t length) noexcept {
+    return fennimarch::RunScript(script != nullptr ? std::string_view(script, length) : std::string_view());
+}
+
+void fennimarch_request_stop() noexcept { fennimarch::Engine.stopRequested.store(true); }
+
+bool fennimarch_set_parse_trace(bool on) noexcept {
+    fennimarch::EngineClaim claim;
+    if (claim) fennimarch::Engine.parser.parseTrace = on;
+    return static_cast<bool>(claim);
+}
+
+bool fennimarch_set_loop_replay(bool on) noexcept {
+    fennimarch::EngineClaim claim;
+    if (claim) fennimarch::Engine.parser.loopReplay = on;
+    return static_cast<bool>(claim);
+}
+
+const char* fennimarch_version() noexcept { return FENNIMARCH_VERSION; }

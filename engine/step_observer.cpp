@@ -20,24 +20,16 @@ constexpr const char* kRuleNames[] = {
 };
 static_assert(std::size(kRuleNames) == tables::kRuleCount + 1);
 
-ExecutionState PublicState(std::int32_t state) {
+fennimarch_execution_state PublicState(std::int32_t state) {
     switch (state) {
-        case Skip: return ExecutionState::Skip;
-        case Break: return ExecutionState::Break;
-        case Continue: return ExecutionState::Continue;
-        default: return ExecutionState::Run;
+        case Skip: return FENNIMARCH_EXECUTION_SKIP;
+        case Break: return FENNIMARCH_EXECUTION_BREAK;
+        case Continue: return FENNIMARCH_EXECUTION_CONTINUE;
+        default: return FENNIMARCH_EXECUTION_RUN;
     }
 }
 
 }  // namespace
-
-bool SetStepObserver(StepObserver observer, void* context) {
-    EngineClaim claim;
-    if (!claim) return false;
-    Engine.steps.observer = observer;
-    Engine.steps.context = context;
-    return true;
-}
 
 bool InsideStepObserver() { return Engine.steps.observingThread.load() == std::this_thread::get_id(); }
 
@@ -47,7 +39,7 @@ StepReporter::StepReporter() {
     for (std::uint32_t i = 0; i < scanner.length; ++i) {
         if (scanner.chars[i] == '\n') lineStarts_.push_back(i + 1);
     }
-    step_.token = TokenKind::Operator;
+    step_.token = FENNIMARCH_TOKEN_OPERATOR;
     step_.symbol = tables::SymbolName[0];
     step_.line = 1;
 }
@@ -58,23 +50,23 @@ int StepReporter::LineOf(std::uint32_t offset) const {
 
 void StepReporter::Read(const Lexeme& lexeme, bool statementStart, int stackDepth) {
     const bool atEnd = lexeme.code <= END_OF_INPUT;
-    step_.kind = Step::Kind::TokenRead;
+    step_.kind = FENNIMARCH_STEP_TOKEN_READ;
     step_.token = TokenKindOf(lexeme.code);
     step_.symbol = tables::SymbolName[atEnd ? 0 : TranslateToken(lexeme.code)];
     step_.start = atEnd ? Engine.scanner.length : lexeme.start;
     step_.length = atEnd ? 0 : lexeme.end - lexeme.start;
     step_.rule = nullptr;
-    step_.statementStart = statementStart;
-    step_.stackDepth = stackDepth;
+    step_.statement_start = statementStart;
+    step_.stack_depth = stackDepth;
     step_.line = LineOf(static_cast<std::uint32_t>(step_.start));
     Tell();
 }
 
 void StepReporter::Reduced(int rule, int stackDepth) {
-    step_.kind = Step::Kind::Reduction;
+    step_.kind = FENNIMARCH_STEP_REDUCTION;
     step_.rule = kRuleNames[rule];
-    step_.statementStart = false;
-    step_.stackDepth = stackDepth;
+    step_.statement_start = false;
+    step_.stack_depth = stackDepth;
     Tell();
 }
 
@@ -82,8 +74,17 @@ void StepReporter::Tell() {
     StepObservation& observation = Engine.steps;
     step_.state = PublicState(Engine.execState);
     observation.observingThread.store(std::this_thread::get_id());
-    observation.observer(observation.context, step_);
+    observation.observer(observation.context, &step_);
     observation.observingThread.store(std::thread::id());
 }
 
 }  // namespace fennimarch
+
+bool fennimarch_set_step_observer(fennimarch_step_observer observer, void* user) noexcept {
+    using fennimarch::Engine;
+    fennimarch::EngineClaim claim;
+    if (!claim) return false;
+    Engine.steps.observer = observer;
+    Engine.steps.context = user;
+    return true;
+}

@@ -13,7 +13,7 @@
 namespace fennimarch {
 
 struct StepObservation {
-    StepObserver observer = nullptr;
+    fennimarch_step_observer observer = nullptr;
     void* context = nullptr;
     // The run's thread while it is inside the observer (the run is paused
     // there), else no thread.
@@ -36,7 +36,7 @@ private:
     int LineOf(std::uint32_t offset) const;
 
     std::vector<std::uint32_t> lineStarts_;  // offset of each line's first byte
-    Step step_{};
+    fennimarch_step step_{};
 };
 
 }  // namespace fennimarch

@@ -1,6 +1,7 @@
 // Cuts a text into classified tokens for a host (syntax colouring), by the
 // scanner's own rules, touching no engine state.
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "builtins.h"
@@ -17,25 +18,35 @@ bool IsBuiltinName(std::string_view name) {
 }
 
 }  // namespace
+}  // namespace fennimarch
 
-std::vector<TokenSpan> Tokenize(std::string_view text) {
-    std::vector<TokenSpan> tokens;
+std::size_t fennimarch_tokenize(const char* text, std::size_t length, fennimarch_token_receiver receiver,
+                                void* user) noexcept {
+    using namespace fennimarch;
+    if (text == nullptr) return 0;
     // A run reads its text up to the first NUL byte. The scanner's positions
     // are 32-bit; the rest of a longer text is left out rather than misread.
-    const std::size_t end = std::min(text.find('\0'), text.size());
-    const auto length =
+    const void* nul = std::memchr(text, '\0', length);
+    const std::size_t end = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - text) : length;
+    const auto scanned =
         static_cast<std::uint32_t>(std::min<std::size_t>(end, std::numeric_limits<std::uint32_t>::max() - 16));
+    std::size_t count = 0;
+    bool goOn = true;
+    auto hand = [&](fennimarch_token_kind kind, std::uint32_t start, std::uint32_t stop) {
+        const fennimarch_token_span span{kind, start, stop - start};
+        ++count;
+        if (receiver != nullptr) goOn = receiver(user, &span);
+    };
     auto nameCode = [](std::string_view name, Lexeme&) -> std::int32_t { return IsBuiltinName(name) ? INFUNC : ID; };
-    auto comment = [&tokens](std::uint32_t start, std::uint32_t end) {
-        tokens.push_back({TokenKind::Comment, start, end - start});
+    auto comment = [&](std::uint32_t start, std::uint32_t stop) {
+        if (goOn) hand(FENNIMARCH_TOKEN_COMMENT, start, stop);
     };
     std::uint32_t position = 0;
-    for (;;) {
-        const Lexeme lexeme = lexical::MatchToken(text.data(), length, position, nameCode, comment);
-        if (lexeme.code == END_OF_INPUT) return tokens;
-        tokens.push_back({TokenKindOf(lexeme.code), lexeme.start, lexeme.end - lexeme.start});
+    while (goOn) {
+        const Lexeme lexeme = lexical::MatchToken(text, scanned, position, nameCode, comment);
+        if (lexeme.code == END_OF_INPUT || !goOn) break;
+        hand(TokenKindOf(lexeme.code), lexeme.start, lexeme.end);
         position = lexeme.end;
     }
+    return count;
 }
-
-}  // namespace fennimarch

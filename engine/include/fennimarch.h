@@ -1,226 +1,343 @@
-// Fennimarch script engine: the whole surface a host sees.
-//
-// The engine keeps one process-wide state (variables, temporaries, the
-// registered functions) that lives until the process ends or ResetEngine
-// clears it, so every run sees what earlier runs left.
-//
-// Threads and the wrong moment. Any thread may call any function. The calls
-// that use the engine's state (RunScript, RegisterBuiltins, ResetEngine,
-// ListVariables and the Set... functions) proceed one at a time: such a
-// call made while another is in progress -- from another thread, or from inside the output
-// sink or the error observer during a run -- is refused. It then changes
-// nothing and returns at once (RunScript with RunResult::Refused, the others
-// with false), and the call in progress goes on unharmed. A host that runs
-// scripts on a worker thread makes its other calls while no run is in
-// progress (before starting the worker, or after RunScript has returned);
-// each call that proceeds sees everything the calls before it did, on
-// whatever thread they ran. RequestStop, MemoryLimit, Tokenize and Version
-// are safe on any thread at any moment, also during a run.
-#pragma once
+/* Fennimarch script engine: the whole surface a host sees, in C.
+ *
+ * This header compiles as C (C11 and later) and as C++; it uses only plain
+ * C types, so a host built with any compiler or standard library links
+ * against the engine. C++ hosts may include <fennimarch.hpp> instead, a
+ * header-only layer with the engine's C++ names over these functions.
+ *
+ * Text crosses in both directions as a pointer and a length in bytes.
+ * Every callback receives the `user` pointer given when it was installed.
+ * A callback must return to the engine: leaving it with longjmp or a C++
+ * exception leaves the engine held (every later call is refused); in C++
+ * such an exception ends the process, as the functions are noexcept.
+ *
+ *
+ * ONE ENGINE PER PROCESS
+ *
+ * The engine is not an object: it keeps one state for the whole process,
+ * in the library's own variables. That state is the variables, the
+ * temporaries, the registered functions and recorded loops (they carry
+ * over from run to run until fennimarch_reset_engine), the installed output
+ * sink, error observer and step observer, the memory ceiling, the echo mode
+ * and the trace and loop-replay settings. There is no handle to pass and no
+ * way to have two engines in one copy of the library.
+ *
+ * Two plugins in one process that both use the shared library
+ * (libfennimarch.so.2) therefore share one engine:
+ *  - the sink and the observers are the ones installed last, by either
+ *    plugin: each plugin installs its own before each of its runs;
+ *  - a plugin's script sees the variables the other's scripts left, with
+ *    their types fixed, and fennimarch_reset_engine by one of them clears
+ *    the other's variables too;
+ *  - while one plugin's run is in progress, the other's calls that use the
+ *    state are refused (see below), so they must not take a refusal for an
+ *    error of their own;
+ *  - the settings (memory ceiling, echo mode, trace, loop replay) of one
+ *    apply to the other's runs.
+ * A plugin that needs an engine of its own links the static library
+ * (libfennimarch.a) and keeps its symbols to itself, for instance with
+ * -Wl,--exclude-libs,libfennimarch.a, so that the engine's functions are
+ * neither exported from the plugin nor taken from another module.
+ *
+ *
+ * THREADS AND THE WRONG MOMENT
+ *
+ * Any thread may call any function. The calls that use the engine's state
+ * (fennimarch_run_script, fennimarch_register_builtins,
+ * fennimarch_reset_engine, fennimarch_list_variables and the
+ * fennimarch_set_... functions) proceed one at a time: such a call made
+ * while another is in progress -- from another thread, or from inside a
+ * callback during a run -- is refused. It then changes nothing and returns
+ * at once (fennimarch_run_script with FENNIMARCH_RUN_REFUSED, the others
+ * with false), and the call in progress goes on unharmed. A host that runs
+ * scripts on a worker thread makes its other calls while no run is in
+ * progress (before starting the worker, or after the run has returned);
+ * each call that proceeds sees everything the calls before it did, on
+ * whatever thread they ran. fennimarch_request_stop,
+ * fennimarch_memory_limit, fennimarch_tokenize and fennimarch_version are
+ * safe on any thread at any moment, also during a run.
+ *
+ *
+ * WHAT THE ENGINE DOES OUTSIDE THE SINK
+ *
+ * Everything a script shows (printed lines, error lines, the end marker)
+ * goes to the output sink, with these exceptions:
+ *  - A line feed that is not part of "\r\n", met between tokens, is echoed:
+ *    by default the engine writes it to the process's standard output with
+ *    the C library's stdout, at the moment the scanner reads past it, and
+ *    flushes stdout at the end of every run. A script with Unix line ends
+ *    therefore writes one line feed to standard output per line.
+ *    fennimarch_set_line_feed_echo(FENNIMARCH_ECHO_TO_SINK) hands these
+ *    line feeds to the sink instead, in their place among the other texts,
+ *    and the engine then never touches standard output.
+ *  - While the parse trace is on (fennimarch_set_parse_trace), the parser
+ *    writes its trace to the process's standard error. It is off unless a
+ *    host switches it on.
+ * Nothing else is written anywhere: no files, no log, no environment read.
+ * During a run the engine switches the running thread's locale to "C" (the
+ * process's locale is not touched) and restores it before returning.
+ *
+ * Line numbers. The line an error line quotes ("<Error Line%d:...") is the
+ * engine's line counter: it starts at 1 with each run and counts each
+ * "\r\n" outside string literals and comments, and each comment; a bare
+ * line feed is echoed, not counted, so in a script with Unix line ends
+ * every error quotes line 1 (plus one per comment above it). The text of a
+ * loop is counted again on every pass. The error observer's
+ * fennimarch_error_position.offset, and fennimarch_step.line, which counts
+ * line feeds, give the true place.
+ */
+#ifndef FENNIMARCH_H
+#define FENNIMARCH_H
 
-#include <cstddef>
-#include <cstdint>
-#include <string>
-#include <string_view>
-#include <vector>
+#include <stddef.h>
+#include <stdint.h>
+#ifndef __cplusplus
+#include <stdbool.h>
+#endif
 
-// Everything declared here is the engine's exported interface; the rest of
-// the engine is hidden from the shared library's symbol table.
-#pragma GCC visibility push(default)
+/* The version of this header; fennimarch_version gives the library's. */
+#define FENNIMARCH_VERSION_MAJOR 2
+#define FENNIMARCH_VERSION_MINOR 0
+#define FENNIMARCH_VERSION_PATCH 0
 
-namespace fennimarch {
+#if defined(__GNUC__)
+#define FENNIMARCH_API __attribute__((visibility("default")))
+#else
+#define FENNIMARCH_API
+#endif
 
-// Receives every text the engine produces (printed lines, error lines, the
-// end marker), in order, each complete, on the thread that runs the script,
-// and only while RunScript is running. `text` holds `length` bytes followed
-// by a NUL byte, valid only during the call: copy what is to be kept. The
-// sink may block (the run then waits); from inside it, RequestStop works and
-// the engine's other calls are refused.
-using OutputSink = void (*)(void* context, const char* text, std::size_t length);
+#ifdef __cplusplus
+#define FENNIMARCH_NOEXCEPT noexcept
+extern "C" {
+#else
+#define FENNIMARCH_NOEXCEPT
+#endif
 
-// Installs the one sink that receives the engine's output; a null sink
-// discards it. The engine keeps the two pointers only: the sink and its
-// context must stay valid until they are replaced, or until the last run
-// that may call them has returned. Refused (returns false, the sink in place
-// stays) during a run; true otherwise.
-bool SetOutputSink(OutputSink sink, void* context);
+/* Receives every text the engine produces (printed lines, error lines, the
+ * end marker), in order, each complete, on the thread that runs the script,
+ * and only while fennimarch_run_script is running. `text` holds `length`
+ * bytes followed by a NUL byte, valid only during the call: copy what is to
+ * be kept. The sink may block (the run then waits); from inside it,
+ * fennimarch_request_stop works and the engine's other calls are refused. */
+typedef void (*fennimarch_output_sink)(void* user, const char* text, size_t length);
 
-// Makes "print", "sin" and "cos" callable. Call it before every run.
-// Refused (returns false) during a run, which keeps the functions it has;
-// true otherwise. It never fails for lack of memory: the three names are
-// part of the engine's fixed footprint, and it writes no output.
-bool RegisterBuiltins();
+/* Installs the one sink that receives the engine's output; a null sink
+ * discards it. The engine keeps the two pointers only: the sink and `user`
+ * must stay valid until they are replaced, or until the last run that may
+ * call them has returned. Refused (returns false, the sink in place stays)
+ * during a run; true otherwise. */
+FENNIMARCH_API bool fennimarch_set_output_sink(fennimarch_output_sink sink, void* user) FENNIMARCH_NOEXCEPT;
 
-// How a run ended. Only the output tells the user; hosts may look at this.
-enum class RunResult : int {
-    Accepted = 0,       // the whole script was parsed and executed
-    SyntaxError = 1,    // abandoned at a syntax error
-    StackOverflow = 2,  // nesting passed the parser's stack limit
-    Stopped = 3,        // RequestStop ended it
-    OutOfMemory = 4,    // the memory ceiling was reached, or memory ran out
-    Refused = 5,        // another call was in progress: nothing ran, no output
-};
+/* Where the line feeds the scanner echoes go (see above). */
+typedef enum fennimarch_line_feed_echo {
+    FENNIMARCH_ECHO_TO_STANDARD_OUTPUT = 0, /* the default */
+    FENNIMARCH_ECHO_TO_SINK = 1,            /* each as a text "\n" (or several) */
+} fennimarch_line_feed_echo;
 
-// Scans, parses and executes one script. The text ends at its first NUL
-// byte; the engine copies it before it starts. A null pointer and an empty
-// view are the empty script (the end marker only). Refused while another
-// run (or another call that uses the engine's state) is in progress,
-// including from inside the output sink: RunResult::Refused.
-RunResult RunScript(const char* script);
-RunResult RunScript(std::string_view script);
+/* Chooses where echoed line feeds go, from the next run on. Refused
+ * (returns false, the mode stays) during a run, and for a value that is no
+ * fennimarch_line_feed_echo; true otherwise. */
+FENNIMARCH_API bool fennimarch_set_line_feed_echo(fennimarch_line_feed_echo echo) FENNIMARCH_NOEXCEPT;
 
-// Asks the run in progress to end at its next token; it then reports
-// "run stopped". Safe to call from any thread at any time; a request made
-// while no run is in progress is dropped when the next run starts.
-void RequestStop();
+/* Makes "print", "sin" and "cos" callable. Call it before every run.
+ * Refused (returns false) during a run, which keeps the functions it has;
+ * true otherwise. It never fails for lack of memory: the three names are
+ * part of the engine's fixed footprint, and it writes no output. */
+FENNIMARCH_API bool fennimarch_register_builtins(void) FENNIMARCH_NOEXCEPT;
 
-// Ceiling, in bytes, on what the engine's texts and temporaries may hold.
-// A run that would pass it ends with "out of memory". The default is half
-// of the machine's physical memory, or half of the process's address-space
-// limit (RLIMIT_AS) when that is smaller. SetMemoryLimit refuses 0 and is
-// refused during a run: it then returns false and the ceiling stays. The
-// ceiling applies from the next run on; MemoryLimit gives the one in force.
-bool SetMemoryLimit(std::size_t bytes);
-std::size_t MemoryLimit();
+/* How a run ended. Only the output tells the user; hosts may look at this. */
+typedef enum fennimarch_run_result {
+    FENNIMARCH_RUN_ACCEPTED = 0,       /* the whole script was parsed and executed */
+    FENNIMARCH_RUN_SYNTAX_ERROR = 1,   /* abandoned at a syntax error */
+    FENNIMARCH_RUN_STACK_OVERFLOW = 2, /* nesting passed the parser's stack limit */
+    FENNIMARCH_RUN_STOPPED = 3,        /* fennimarch_request_stop ended it */
+    FENNIMARCH_RUN_OUT_OF_MEMORY = 4,  /* the memory ceiling was reached, or memory ran out */
+    FENNIMARCH_RUN_REFUSED = 5,        /* another call was in progress: nothing ran, no output */
+} fennimarch_run_result;
 
-// Writes the parser's trace to standard error while on. Refused (false)
-// during a run.
-bool SetParseTrace(bool on);
+/* Scans, parses and executes one script of `length` bytes; the script ends
+ * earlier at a NUL byte among them. The engine copies the text before it
+ * starts. A null `script` is the empty script (the end marker only).
+ * Refused while another run (or another call that uses the engine's state)
+ * is in progress, including from inside a callback: FENNIMARCH_RUN_REFUSED. */
+FENNIMARCH_API fennimarch_run_result fennimarch_run_script(const char* script, size_t length) FENNIMARCH_NOEXCEPT;
 
-// Loop passes after the first are normally replayed from a record of the
-// first, which gives the same output much faster. Off, every pass is
-// scanned and parsed afresh; for checking the replay against the plain
-// mechanism. Refused (false) during a run.
-bool SetLoopReplay(bool on);
+/* Asks the run in progress to end at its next token; it then reports
+ * "run stopped". Safe to call from any thread at any time; a request made
+ * while no run is in progress is dropped when the next run starts. */
+FENNIMARCH_API void fennimarch_request_stop(void) FENNIMARCH_NOEXCEPT;
 
-// Where an error line stands in the script. The error line itself quotes the
-// engine's line counter, which counts the text of a loop again on every pass
-// and skips the line ends inside string literals; `offset` says where the
-// quoted token really is.
-struct ErrorPosition {
-    std::size_t offset;  // byte offset, in the run's script text, of the quoted token
-    std::size_t length;  // its length in bytes; 0 after the end of the input
-    std::int64_t line;   // the line counter, as the error line quotes it
-};
+/* Ceiling, in bytes, on what the engine's texts and temporaries may hold.
+ * A run that would pass it ends with "out of memory". The default is half
+ * of the machine's physical memory, or half of the process's address-space
+ * limit (RLIMIT_AS) when that is smaller. fennimarch_set_memory_limit
+ * refuses 0 and is refused during a run: it then returns false and the
+ * ceiling stays. The ceiling applies from the next run on;
+ * fennimarch_memory_limit gives the one in force. */
+FENNIMARCH_API bool fennimarch_set_memory_limit(size_t bytes) FENNIMARCH_NOEXCEPT;
+FENNIMARCH_API size_t fennimarch_memory_limit(void) FENNIMARCH_NOEXCEPT;
 
-// Receives the position of every error line, on the thread that runs the
-// script, just before the error line itself goes to the output sink.
-using ErrorObserver = void (*)(void* context, const ErrorPosition& position);
+/* Writes the parser's trace to standard error while on. Refused (false)
+ * during a run. */
+FENNIMARCH_API bool fennimarch_set_parse_trace(bool on) FENNIMARCH_NOEXCEPT;
 
-// Installs the one error observer; a null observer receives nothing. Like
-// the sink, it must stay valid while it is installed. Refused (returns
-// false, the observer in place stays) during a run; true otherwise.
-bool SetErrorObserver(ErrorObserver observer, void* context);
+/* Loop passes after the first are normally replayed from a record of the
+ * first, which gives the same output much faster. Off, every pass is
+ * scanned and parsed afresh; for checking the replay against the plain
+ * mechanism. Refused (false) during a run. */
+FENNIMARCH_API bool fennimarch_set_loop_replay(bool on) FENNIMARCH_NOEXCEPT;
 
-// What a piece of script text is to the scanner.
-enum class TokenKind : std::uint8_t {
-    Keyword,      // if, else, while, break, continue
-    Name,         // a variable's name
-    BuiltinName,  // the name of a built-in function
-    Number,       // a number literal
-    Text,         // a string literal, both quotes included
-    Comment,      // from "//" up to and including its line feed
-    Operator,     // operators and punctuation
-    Unknown,      // a byte that starts no token: the run stops at it
-};
+/* Where an error line stands in the script. The error line itself quotes
+ * the engine's line counter (see "Line numbers" above); `offset` says where
+ * the quoted token really is. */
+typedef struct fennimarch_error_position {
+    size_t offset; /* byte offset, in the run's script text, of the quoted token */
+    size_t length; /* its length in bytes; 0 after the end of the input */
+    int64_t line;  /* the line counter, as the error line quotes it */
+} fennimarch_error_position;
 
-struct TokenSpan {
-    TokenKind kind;
-    std::size_t start;   // byte offset of the first byte
-    std::size_t length;  // in bytes
-};
+/* Receives the position of every error line, on the thread that runs the
+ * script, just before the error line itself goes to the output sink;
+ * `position` is valid only during the call. */
+typedef void (*fennimarch_error_observer)(void* user, const fennimarch_error_position* position);
 
-// Cuts `text` into tokens by the rules the engine reads scripts with,
-// without running it; white space and line ends are left out. Names are
-// classified as a run reads them after RegisterBuiltins. Reads no engine
-// state: safe on any thread, also while a run is in progress.
-std::vector<TokenSpan> Tokenize(std::string_view text);
+/* Installs the one error observer; a null observer receives nothing. Like
+ * the sink, it must stay valid while it is installed. Refused (returns
+ * false, the observer in place stays) during a run; true otherwise. */
+FENNIMARCH_API bool fennimarch_set_error_observer(fennimarch_error_observer observer, void* user) FENNIMARCH_NOEXCEPT;
 
-// Returns the engine to its state at program start: no variables, no
-// temporaries (the next one made is number 1), no registered functions, no
-// recorded loops. The output sink, the error observer, the memory limit and
-// the trace and loop-replay settings stay as they are. Refused while a run
-// is in progress (also from inside one, or from another thread): it then
-// changes nothing and returns false; otherwise it returns true.
-bool ResetEngine();
+/* What a piece of script text is to the scanner. */
+typedef enum fennimarch_token_kind {
+    FENNIMARCH_TOKEN_KEYWORD = 0,      /* if, else, while, break, continue */
+    FENNIMARCH_TOKEN_NAME = 1,         /* a variable's name */
+    FENNIMARCH_TOKEN_BUILTIN_NAME = 2, /* the name of a built-in function */
+    FENNIMARCH_TOKEN_NUMBER = 3,       /* a number literal */
+    FENNIMARCH_TOKEN_TEXT = 4,         /* a string literal, both quotes included */
+    FENNIMARCH_TOKEN_COMMENT = 5,      /* from "//" up to and including its line feed */
+    FENNIMARCH_TOKEN_OPERATOR = 6,     /* operators and punctuation */
+    FENNIMARCH_TOKEN_UNKNOWN = 7,      /* a byte that starts no token: the run stops at it */
+} fennimarch_token_kind;
 
-// The execution state: whether the rule actions being reduced do their work.
-enum class ExecutionState : std::uint8_t {
-    Run,       // actions execute
-    Skip,      // a false branch, or a finished then-branch, is read without effect
-    Break,     // skipping to the end of the innermost loop, which then ends
-    Continue,  // skipping to the end of the innermost loop, which repeats
-};
+typedef struct fennimarch_token_span {
+    fennimarch_token_kind kind;
+    size_t start;  /* byte offset of the first byte */
+    size_t length; /* in bytes */
+} fennimarch_token_span;
 
-// One step of a run, as the step observer sees it.
-struct Step {
-    enum class Kind : std::uint8_t {
-        TokenRead,  // the parser read a token from the script text
-        Reduction,  // the parser reduced a rule and ran its action
-    };
-    Kind kind;
-    // The token read (for a reduction: the token read last): its kind, its
-    // name in the grammar ("WHILE", "ID", "';'"; "$" at the end of the
-    // input, with length 0) and its bytes in the run's script text.
-    TokenKind token;
+/* Receives one token, valid only during the call; returns true to go on,
+ * false to end the tokenizing there. */
+typedef bool (*fennimarch_token_receiver)(void* user, const fennimarch_token_span* token);
+
+/* Cuts the `length` bytes at `text` into tokens by the rules the engine
+ * reads scripts with, without running them, and hands each to `receiver`
+ * in text order; white space and line ends are left out. As in a run, the
+ * text ends at its first NUL byte. Names are classified as a run reads them
+ * after fennimarch_register_builtins. Returns the number of tokens handed
+ * over (with a null receiver, the number there are). Reads no engine state
+ * and allocates nothing: safe on any thread, also while a run is in
+ * progress. */
+FENNIMARCH_API size_t fennimarch_tokenize(const char* text, size_t length, fennimarch_token_receiver receiver,
+                                          void* user) FENNIMARCH_NOEXCEPT;
+
+/* Returns the engine to its state at program start: no variables, no
+ * temporaries (the next one made is number 1), no registered functions, no
+ * recorded loops. The output sink, the observers, the memory limit, the
+ * echo mode and the trace and loop-replay settings stay as they are.
+ * Refused while a run is in progress (also from inside one, or from another
+ * thread): it then changes nothing and returns false; otherwise true. */
+FENNIMARCH_API bool fennimarch_reset_engine(void) FENNIMARCH_NOEXCEPT;
+
+/* The execution state: whether the rule actions being reduced do their work. */
+typedef enum fennimarch_execution_state {
+    FENNIMARCH_EXECUTION_RUN = 0,      /* actions execute */
+    FENNIMARCH_EXECUTION_SKIP = 1,     /* a false branch, or a finished then-branch, is read without effect */
+    FENNIMARCH_EXECUTION_BREAK = 2,    /* skipping to the end of the innermost loop, which then ends */
+    FENNIMARCH_EXECUTION_CONTINUE = 3, /* skipping to the end of the innermost loop, which repeats */
+} fennimarch_execution_state;
+
+typedef enum fennimarch_step_kind {
+    FENNIMARCH_STEP_TOKEN_READ = 0, /* the parser read a token from the script text */
+    FENNIMARCH_STEP_REDUCTION = 1,  /* the parser reduced a rule and ran its action */
+} fennimarch_step_kind;
+
+/* One step of a run, as the step observer sees it. */
+typedef struct fennimarch_step {
+    fennimarch_step_kind kind;
+    /* The token read (for a reduction: the token read last): its kind, its
+     * name in the grammar ("WHILE", "ID", "';'"; "$" at the end of the
+     * input, with length 0) and its bytes in the run's script text. */
+    fennimarch_token_kind token;
     const char* symbol;
-    std::size_t start;
-    std::size_t length;
-    // A reduction: the rule's name ("Assignment", "WhileStatement"); null
-    // for a token.
+    size_t start;
+    size_t length;
+    /* A reduction: the rule's name ("Assignment", "WhileStatement"); null
+     * for a token. */
     const char* rule;
-    // A token read where a statement can begin (the parser is between
-    // statements), so the token starts a statement or closes a block.
-    bool statementStart;
-    ExecutionState state;  // as the step leaves it
-    // Entries on the parser's stack: for a read, before the token is
-    // shifted; for a reduction, once the rule's right side is popped.
-    int stackDepth;
-    // The line (from 1) of `start` in the script text: every pass of a loop
-    // reads its text at the same lines, unlike the error lines' counter.
+    /* A token read where a statement can begin (the parser is between
+     * statements), so the token starts a statement or closes a block. */
+    bool statement_start;
+    fennimarch_execution_state state; /* as the step leaves it */
+    /* Entries on the parser's stack: for a read, before the token is
+     * shifted; for a reduction, once the rule's right side is popped. */
+    int stack_depth;
+    /* The line (from 1) of `start` in the script text, counting line feeds:
+     * every pass of a loop reads its text at the same lines, unlike the
+     * error lines' counter. */
     int line;
-};
+} fennimarch_step;
 
-// Called on the run's thread at every step. It may block: the run waits
-// (that is how a host pauses it). From inside it ListVariables works (the
-// run is paused at a consistent point) and RequestStop works from any
-// thread (a stopped run ends at its next token read); the engine's other
-// calls are refused, as from inside the output sink.
-using StepObserver = void (*)(void* context, const Step& step);
+/* Called on the run's thread at every step; `step` and its texts are valid
+ * only during the call. It may block: the run waits (that is how a host
+ * pauses it). From inside it fennimarch_list_variables works (the run is
+ * paused at a consistent point) and fennimarch_request_stop works from any
+ * thread (a stopped run ends at its next token read); the engine's other
+ * calls are refused, as from inside the output sink. */
+typedef void (*fennimarch_step_observer)(void* user, const fennimarch_step* step);
 
-// Installs the one step observer; a null observer turns observation off.
-// The pointers must stay valid as the output sink's do. While one is
-// installed, loop passes are not replayed (as with the parse trace), so
-// every step of every pass is real; the output is the same either way.
-// Refused (returns false, the observer in place stays) during a run; true
-// otherwise.
-bool SetStepObserver(StepObserver observer, void* context);
+/* Installs the one step observer; a null observer turns observation off.
+ * The pointers must stay valid as the output sink's do. While one is
+ * installed, loop passes are not replayed (as with the parse trace), so
+ * every step of every pass is real; the output is the same either way.
+ * Refused (returns false, the observer in place stays) during a run; true
+ * otherwise. */
+FENNIMARCH_API bool fennimarch_set_step_observer(fennimarch_step_observer observer, void* user) FENNIMARCH_NOEXCEPT;
 
-// The type a variable's first value gave it.
-enum class VariableType : std::uint8_t {
-    None,    // assigned only a value-less expression so far
-    Number,
-    String,
-};
+/* The type a variable's first value gave it. */
+typedef enum fennimarch_variable_type {
+    FENNIMARCH_VARIABLE_NONE = 0, /* assigned only a value-less expression so far */
+    FENNIMARCH_VARIABLE_NUMBER = 1,
+    FENNIMARCH_VARIABLE_STRING = 2,
+} fennimarch_variable_type;
 
-struct NamedVariable {
-    std::string name;
-    VariableType type;
-    std::string value;  // as print writes it: a text's bytes, a number as "%g" does; empty for None
-};
+typedef struct fennimarch_named_variable {
+    const char* name; /* followed by a NUL byte */
+    size_t name_length;
+    fennimarch_variable_type type;
+    /* As print writes it: a text's bytes, a number as "%g" does; empty for
+     * FENNIMARCH_VARIABLE_NONE. Not followed by a NUL byte. */
+    const char* value;
+    size_t value_length;
+} fennimarch_named_variable;
 
-// Fills `variables` with the script's named variables in name order (names
-// compared byte by byte as unsigned values). Temporaries are left out, and
-// so are names written in the temporary form, since they are temporaries.
-// Allowed between runs, from any thread, and while a run is paused: from
-// inside the step observer, on the run's thread. Refused otherwise (while a
-// run is in progress anywhere else), and when memory for the copies runs
-// out: `variables` is then left empty and the result is false.
-bool ListVariables(std::vector<NamedVariable>& variables);
+/* Receives one variable, valid only during the call; returns true to go
+ * on, false to end the listing there. */
+typedef bool (*fennimarch_variable_receiver)(void* user, const fennimarch_named_variable* variable);
 
-// The engine's version, as "major.minor.patch".
-const char* Version();
+/* Hands the script's named variables to `receiver` in name order (names
+ * compared byte by byte as unsigned values). Temporaries are left out, and
+ * so are names written in the temporary form, since they are temporaries.
+ * Allowed between runs, from any thread, and while a run is paused: from
+ * inside the step observer, on the run's thread. Refused otherwise (while a
+ * run is in progress anywhere else), and when memory for putting the names
+ * in order runs out: the receiver is then not called and the result is
+ * false. Inside the receiver the engine's other calls are refused. */
+FENNIMARCH_API bool fennimarch_list_variables(fennimarch_variable_receiver receiver, void* user) FENNIMARCH_NOEXCEPT;
 
-}  // namespace fennimarch
+/* The library's version, as "major.minor.patch". */
+FENNIMARCH_API const char* fennimarch_version(void) FENNIMARCH_NOEXCEPT;
 
-#pragma GCC visibility pop
+#ifdef __cplusplus
+}
+#endif
+
+#endif

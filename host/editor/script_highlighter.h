@@ -8,7 +8,7 @@
 #include <QSyntaxHighlighter>
 #include <vector>
 
-#include "fennimarch.h"
+#include "fennimarch.hpp"
 
 // A token in the box's characters.
 struct CharToken {

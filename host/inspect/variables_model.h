@@ -6,7 +6,7 @@
 #include <QAbstractTableModel>
 #include <vector>
 
-#include "fennimarch.h"
+#include "fennimarch.hpp"
 
 class VariablesModel : public QAbstractTableModel {
     Q_OBJECT

@@ -23,7 +23,7 @@ QColor MatchingBracketBackground(const QPalette& palette);
 
 #include <QTextCharFormat>
 
-#include "fennimarch.h"
+#include "fennimarch.hpp"
 
 // How the script box shows a token of `kind`; an empty format for plain
 // names and operators.

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fennimarch.h"
+#include "fennimarch.hpp"
 
 class OutputChannel {
 public:

@@ -13,7 +13,7 @@
 #include <set>
 #include <vector>
 
-#include "fennimarch.h"
+#include "fennimarch.hpp"
 
 // Where and why a run paused, with the variables at that moment.
 struct PausePoint {

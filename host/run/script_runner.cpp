@@ -3,7 +3,7 @@
 #include <chrono>
 #include <utility>
 
-#include "fennimarch.h"
+#include "fennimarch.hpp"
 #include "output/long_text.h"
 
 namespace {

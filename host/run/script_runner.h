@@ -11,7 +11,7 @@
 #include <string_view>
 #include <thread>
 
-#include "fennimarch.h"
+#include "fennimarch.hpp"
 #include "output/output_channel.h"
 
 class ScriptRunner : public QObject {

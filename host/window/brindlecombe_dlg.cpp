@@ -16,7 +16,7 @@
 #include "window/dialog_font.h"
 #include "window/dialog_layout.h"
 #include "run/engine_script.h"
-#include "fennimarch.h"
+#include "fennimarch.hpp"
 #include "files/host_paths.h"
 #include "editor/find_bar.h"
 #include "editor/indent_keys.h"

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "fennimarch.h"
+#include "fennimarch.hpp"
 
 class QLabel;
 

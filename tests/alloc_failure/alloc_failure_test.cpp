@@ -22,7 +22,7 @@
 #include <unistd.h>
 
 #include "failing_allocator.h"
-#include "fennimarch.h"
+#include "fennimarch.hpp"
 
 namespace fennimarch::testing {
 namespace {

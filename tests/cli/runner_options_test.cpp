@@ -80,7 +80,7 @@ TEST(Runner, HelpAndVersion) {
     EXPECT_EQ(help.out.rfind("Usage: fennimarch", 0), 0u);
     ProcessResult version = RunRunner({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out.rfind("fennimarch 1.0.0\n", 0), 0u) << version.out;
+    EXPECT_EQ(version.out.rfind("fennimarch 2.0.0\n", 0), 0u) << version.out;
     EXPECT_NE(version.out.find("MIT License"), std::string::npos) << version.out;
 }
 

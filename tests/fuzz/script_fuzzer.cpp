@@ -30,7 +30,7 @@
 #include <string_view>
 
 #include "engine_state.h"
-#include "fennimarch.h"
+#include "fennimarch.hpp"
 #include "run_watchdog.h"
 
 namespace {

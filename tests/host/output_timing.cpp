@@ -11,7 +11,7 @@
 #include "window/brindlecombe_app.h"
 #include "dialog_driver.h"
 #include "run/engine_script.h"
-#include "fennimarch.h"
+#include "fennimarch.hpp"
 #include "temporary_xdg.h"
 
 using namespace Qt::StringLiterals;

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "fennimarch.h"
+#include "fennimarch.hpp"
 #include "input_completeness.h"
 
 namespace {

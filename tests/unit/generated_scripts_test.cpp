@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../fuzz/script_generator.h"
-#include "fennimarch.h"
+#include "fennimarch.hpp"
 
 namespace fennimarch {
 namespace {

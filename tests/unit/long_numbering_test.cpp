@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine_state.h"
-#include "fennimarch.h"
+#include "fennimarch.hpp"
 #include "variable_store.h"
 
 namespace fennimarch {

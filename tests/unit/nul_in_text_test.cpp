@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fennimarch.h"
+#include "fennimarch.hpp"
 
 namespace fennimarch {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "fennimarch.h"
+#include "fennimarch.hpp"
 
 namespace fennimarch {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "builtins.h"
 #include "engine_state.h"
+#include "fennimarch.hpp"
 #include "scanner.h"
 
 namespace fennimarch {

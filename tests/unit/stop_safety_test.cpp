@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "fennimarch.h"
+#include "fennimarch.hpp"
 
 namespace fennimarch {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine_state.h"
-#include "fennimarch.h"
+#include "fennimarch.hpp"
 #include "variable_access.h"
 #include "variable_store.h"
 

@@ -7,7 +7,7 @@
 
 #include "../fuzz/script_generator.h"
 #include "engine_state.h"
-#include "fennimarch.h"
+#include "fennimarch.hpp"
 #include "scanner.h"
 
 namespace fennimarch {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine_state.h"
+#include "fennimarch.hpp"
 #include "value.h"
 
 namespace fennimarch {
