@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks what users install, from a finished build in build/: the engine
-# installed into a temporary prefix and a program embedding it built twice
-# (find_package and pkg-config); the shared library's SONAME and exports;
+# installed into temporary prefixes, static and shared, and the embedding
+# examples built against each (find_package and pkg-config, C and C++); the
+# shared library's SONAME and exports;
 # the Debian package (contents, lintian, the runner run from the unpacked
 # tree); the MIME type; the editor syntax definition.
 set -euo pipefail
@@ -13,34 +14,57 @@ jobs=$(nproc)
 step() { printf '== %s\n' "$*"; }
 fail() { printf 'check_install: %s\n' "$*" >&2; exit 1; }
 
-step "install into a temporary prefix; the embedding example with find_package and with pkg-config"
-cmake --install build --prefix "$work/static" >/dev/null
-cmake -S examples/embed -B "$work/embed-cmake" -G Ninja -DCMAKE_PREFIX_PATH="$work/static" >/dev/null
-cmake --build "$work/embed-cmake" >/dev/null
-c++ -std=c++17 -Wall -Wextra -o "$work/embed-pkgconfig" examples/embed/embed.cpp \
-  $(PKG_CONFIG_PATH="$work/static/lib/pkgconfig" pkg-config --cflags --libs fennimarch)
-for program in "$work/embed-cmake/embed" "$work/embed-pkgconfig"; do
-  output=$("$program")
-  grep -q '^<STR>x is 1' <<<"$output" || fail "$program: $output"
-  grep -qx 'engine 1.0.0, run accepted' <<<"$output" || fail "$program: $output"
-done
+# The embedding examples against an installed engine in `prefix`, found with
+# find_package (C) and with pkg-config (C, and C++ through the C++ layer);
+# `static` asks pkg-config for what a static library needs.
+check_embedding() {
+  local prefix=$1 kind=$2 pc_dir pc_static=""
+  pc_dir=$(dirname "$(find "$prefix" -name fennimarch.pc)")
+  [[ $kind == static ]] && pc_static=--static
+  local rpath=""
+  [[ $kind == shared ]] && rpath="-Wl,-rpath,$(PKG_CONFIG_PATH="$pc_dir" pkg-config --variable=libdir fennimarch)"
+  cmake -S examples/embed -B "$work/embed-$kind" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+  cmake --build "$work/embed-$kind" >"$work/embed-$kind.log" || fail "find_package example ($kind): $(cat "$work/embed-$kind.log")"
+  ! grep -q 'warning:' "$work/embed-$kind.log" || fail "find_package example ($kind) warns: $(cat "$work/embed-$kind.log")"
+  local flags
+  flags="$(PKG_CONFIG_PATH="$pc_dir" pkg-config $pc_static --cflags --libs fennimarch) $rpath"
+  cc -std=c11 -Wall -Wextra -Wpedantic -Werror -o "$work/embed-c-$kind" examples/embed/embed.c $flags
+  c++ -std=c++17 -Wall -Wextra -Wpedantic -Werror -o "$work/embed-cpp-$kind" examples/embed/embed.cpp $flags
+  # The C interface carries no standard-library types: a host built with
+  # the other string ABI works as well.
+  c++ -std=c++17 -D_GLIBCXX_USE_CXX11_ABI=0 -o "$work/embed-cpp-old-abi-$kind" examples/embed/embed.cpp $flags
+  for program in "$work/embed-$kind/embed" "$work/embed-c-$kind" "$work/embed-cpp-$kind" "$work/embed-cpp-old-abi-$kind"; do
+    output=$("$program") || fail "$program failed: $output"
+    [[ $(grep -c '^<STR>x is [321]' <<<"$output") == 3 ]] || fail "$program: $output"
+    grep -qx 'last = done' <<<"$output" || fail "$program lists no variables: $output"
+    grep -qx "engine $version (header $version), run accepted" <<<"$output" || fail "$program: $output"
+    if [[ $kind == shared ]]; then
+      ldd "$program" | grep -q "$prefix/.*libfennimarch.so.$soversion" || fail "$program is not linked to the shared library"
+    else
+      ! ldd "$program" | grep -q libfennimarch || fail "$program is linked to a shared engine"
+    fi
+  done
+}
+version=$(sed -nE 's/^project\(Fennimarch VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
+soversion=${version%%.*}
 
-step "shared library: versioned SONAME, only the public interface exported"
+step "static library: the embedding examples with find_package and pkg-config"
+cmake --install build --prefix "$work/static" >/dev/null
+check_embedding "$work/static" static
+
+step "shared library: versioned SONAME, only the C interface exported, the embedding examples"
 cmake -S . -B "$work/shared" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
   -DFENNIMARCH_BUILD_HOST=OFF -DFENNIMARCH_BUILD_TESTS=OFF -DFENNIMARCH_BUILD_BENCH=OFF >/dev/null
 cmake --build "$work/shared" -j"$jobs" >/dev/null
 cmake --install "$work/shared" --prefix "$work/shared-prefix" >/dev/null
-library="$work/shared-prefix/lib/libfennimarch.so.1"
-readelf -d "$library" | grep -q 'Library soname: \[libfennimarch.so.1\]' || fail "SONAME is not libfennimarch.so.1"
-# Every exported function is in namespace fennimarch and declared in the header.
-exported=$(nm -D --defined-only "$library" | c++filt | awk '$2 == "T" {print $3}' | sed 's/(.*//' | sort -u)
-declared=$(grep -oE '^[A-Za-z_:<>* ]+ \*?([A-Z][A-Za-z]+)\(' engine/include/fennimarch.h | grep -oE '[A-Z][A-Za-z]+\($' |
-  tr -d '(' | sed 's/^/fennimarch::/' | sort -u)
+library=$(find "$work/shared-prefix" -name "libfennimarch.so.$soversion")
+[[ -n $library ]] || fail "no libfennimarch.so.$soversion installed"
+readelf -d "$library" | grep -q "Library soname: \[libfennimarch.so.$soversion\]" || fail "SONAME is not libfennimarch.so.$soversion"
+# Every exported function is one the header declares, and each is exported.
+exported=$(nm -D --defined-only "$library" | awk '$2 == "T" {print $3}' | sort -u)
+declared=$(grep -E '^FENNIMARCH_API ' engine/include/fennimarch.h | grep -oE '\bfennimarch_[a-z_]+\(' | tr -d '(' | sort -u)
 [[ "$exported" == "$declared" ]] || fail "exports differ from the header: $(diff <(echo "$declared") <(echo "$exported") || true)"
-cmake -S examples/embed -B "$work/embed-shared" -G Ninja -DCMAKE_PREFIX_PATH="$work/shared-prefix" >/dev/null
-cmake --build "$work/embed-shared" >/dev/null
-"$work/embed-shared/embed" | grep -qx 'engine 1.0.0, run accepted' || fail "embedding the shared library"
-ldd "$work/embed-shared/embed" | grep -q "$work/shared-prefix/lib/libfennimarch.so.1" || fail "not linked to the shared library"
+check_embedding "$work/shared-prefix" shared
 "$work/shared-prefix/bin/fennimarch" -e 'print(1);' | grep -q '<NUM>1' || fail "the runner on the shared library"
 
 step "Debian package"
