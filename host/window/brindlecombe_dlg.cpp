@@ -191,7 +191,7 @@ void CBrindlecombeDlg::StartRun(StepMode mode, bool observed) {
     fennimarch::RegisterBuiltins();
     runScript_ = ToEngineScript(ScriptText->document()->toRawText());
     runLines_ = 0;
-    runHadError_ = false;
+    runErrors_ = 0;
     lastErrorLine_ = 0;
     ScriptText->ClearErrorMark();
     OutputText->BeginRun();
@@ -221,6 +221,7 @@ void CBrindlecombeDlg::OnRunFinished() {
     summary.result = runner_.LastResult();
     summary.syntaxErrorLine = summary.result == fennimarch::RunResult::SyntaxError ? lastErrorLine_ : 0;
     summary.lines = runLines_;
+    summary.errors = runErrors_;
     Status->ShowRunEnded(summary);
     emit RunEnded();
     if (closeWhenStopped_) {

@@ -159,7 +159,7 @@ private:
     QString currentFile_;
     std::string runScript_;  // the bytes the last run was given
     qint64 runLines_ = 0;
-    bool runHadError_ = false;
+    int runErrors_ = 0;  // error lines of the run so far
     int lastErrorLine_ = 0;
     bool closeWhenStopped_ = false;
     bool restartWhenStopped_ = false;

@@ -20,6 +20,7 @@
 #include "files/script_file.h"
 #include "output/output_file.h"
 #include "editor/script_highlighter.h"
+#include "window/message_log.h"
 #include "window/shortcut_overlay.h"
 #include "window/status_line.h"
 
@@ -105,6 +106,7 @@ void CBrindlecombeDlg::InstallCommands() {
     command(u"Clean"_s, {}, [this] { OnClean(); });
     command(u"Clear Output"_s, {}, [this] { ClearOutput(); });
     command(u"Save Output As\u2026"_s, {}, [this] { ChooseFileToSaveOutput(); });
+    command(u"Messages\u2026"_s, {}, [this] { ShowMessageLog(this, Status); });
     command(u"Keys"_s, {QKeySequence(Qt::Key_F1)}, [this] { ShowShortcuts(); });
     recentMenu_ = new QMenu(u"Recent Files"_s, this);
     connect(recentMenu_, &QMenu::aboutToShow, this, &CBrindlecombeDlg::UpdateRecentMenu);
@@ -174,8 +176,7 @@ void CBrindlecombeDlg::OnErrorArrived(std::string_view bytes, fennimarch::ErrorP
     runLines_ += std::count(bytes.begin(), bytes.end(), '\n');
     const ScriptPlace place = PlaceOfOffset(runScript_, position.offset);
     lastErrorLine_ = place.line;
-    if (!runHadError_) {
-        runHadError_ = true;
+    if (runErrors_++ == 0) {
         ScriptText->MarkErrorLine(place.line);
     }
     OutputText->AppendError(bytes, place);

@@ -240,11 +240,46 @@ private slots:
         using fennimarch::RunResult;
         const Case cases[] = {
             {{RunResult::Accepted, 0, 12, 1}, u"Accepted \u00b7 12 ms \u00b7 1 line"_s},
-            {{RunResult::SyntaxError, 7, 2500, 0}, u"Syntax error at line 7 \u00b7 2.5 s \u00b7 0 lines"_s},
+            {{RunResult::Accepted, 0, 3, 7, 2}, u"Accepted \u00b7 2 errors \u00b7 3 ms \u00b7 7 lines"_s},
+            {{RunResult::SyntaxError, 7, 2500, 0}, u"Syntax error at line 7 \u00b7 1 error \u00b7 2.5 s \u00b7 0 lines"_s},
             {{RunResult::StackOverflow, 0, 1, 3}, u"Stack limit reached \u00b7 1 ms \u00b7 3 lines"_s},
             {{RunResult::OutOfMemory, 0, 1, 3}, u"Out of memory \u00b7 1 ms \u00b7 3 lines"_s},
         };
         for (const Case& c : cases) QCOMPARE(DescribeRunEnd(c.summary), c.text);
+    }
+
+    // The line is as tall as its text needs at every zoom of the font, a
+    // long message is cut in the middle with the whole of it as tooltip and
+    // in the log, and a run's summary counts its error lines.
+    void statusLineFitsItsTextAndKeepsLongMessagesWhole() {
+        auto dialog = ShowDialog();
+        QVERIFY(dialog);
+        StatusLine* status = dialog->Status;
+        for (int points : {9, 14, 24}) {
+            QFont font = status->font();
+            font.setPointSize(points);
+            status->setFont(font);
+            const QFontMetrics metrics(font);
+            QVERIFY(status->sizeHint().height() >= metrics.height());
+            QVERIFY(status->sizeHint().height() >= metrics.ascent() + metrics.boundingRect(u"gjy_"_s).bottom() + 1);
+        }
+        status->setFont(dialog->font());
+
+        const QString path = u"/home/someone/projects/with/a/rather/deep/folder/does_not_exist.fm"_s;
+        const QString message = u"Cannot open %1: No such file or directory"_s.arg(path);
+        status->resize(420, status->height());
+        status->ShowMessage(message);
+        QCOMPARE(status->Message(), message);
+        QVERIFY(status->ShownMessage().contains(u"…"_s));
+        QVERIFY(status->ShownMessage().startsWith(u"Cannot"_s));
+        QVERIFY(status->ShownMessage().endsWith(u"directory"_s));
+        QCOMPARE(status->MessageToolTip(), message);
+        QCOMPARE(status->Log().back().text, message);
+        status->ShowMessage(u"Saved x.fm"_s);
+        QCOMPARE(status->MessageToolTip(), QString());
+
+        QVERIFY(RunScript(*dialog, u"print(a); print(1); print(b);"_s));
+        QVERIFY2(status->Message().startsWith(u"Accepted \u00b7 2 errors \u00b7 "_s), qPrintable(status->Message()));
     }
 
     void filesOpenSaveAndRefuse() {
