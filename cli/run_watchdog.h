@@ -1,71 +1,33 @@
-// Stops a run that outlasts its time. The stop request is repeated until
-// the run ends, since a request made just before a run starts is dropped;
-// runs are told apart by number, so a late request never reaches the next
-// run.
+// Ends runs on time. A timer sends SIGALRM to the thread that runs the
+// scripts: at a run's deadline it asks the engine to stop, and from then on
+// every few milliseconds until the run has ended, since a request made just
+// before a run starts is dropped. Each of those signals also interrupts a
+// write to standard output that waits on a reader, which then gives up
+// once the write deadline has passed, so a stalled reader cannot hold a run
+// past its time. The timer needs no thread, so it starts where memory is
+// too tight for one.
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
-#include <cstdint>
-#include <mutex>
-#include <thread>
+#include <optional>
+#include <string>
 
-#include "fennimarch.hpp"
+// Creates the timer for the calling thread, the one that runs the scripts.
+// False, with the reason, when the system has none to give; the functions
+// below then still work, but nothing ends a run on time.
+bool StartWatchdog(std::string& error);
 
-class RunWatchdog {
-public:
-    RunWatchdog() : thread_([this] { Watch(); }) {}
-    ~RunWatchdog() {
-        {
-            std::lock_guard lock(mutex_);
-            quit_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
-    }
-    RunWatchdog(const RunWatchdog&) = delete;
-    RunWatchdog& operator=(const RunWatchdog&) = delete;
+// Call right before a run, with its time limit if it has one.
+void WatchRun(std::optional<std::chrono::steady_clock::duration> limit);
 
-    // Call right before RunScript.
-    void RunStarted(std::chrono::steady_clock::duration limit) {
-        std::lock_guard lock(mutex_);
-        running_ = true;
-        expired_ = false;
-        deadline_ = std::chrono::steady_clock::now() + limit;
-        changed_.notify_all();
-    }
-    // Call right after RunScript; returns whether the run was overdue.
-    bool RunEnded() {
-        std::lock_guard lock(mutex_);
-        running_ = false;
-        ++run_;
-        changed_.notify_all();
-        return expired_;
-    }
+// Call once the run and the flush of its output are over; returns whether
+// its deadline passed.
+bool EndWatch();
 
-private:
-    void Watch() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            changed_.wait(lock, [this] { return quit_ || running_; });
-            if (quit_) return;
-            const std::uint64_t run = run_;
-            const auto deadline = deadline_;
-            if (changed_.wait_until(lock, deadline, [&] { return quit_ || run_ != run; })) continue;
-            expired_ = true;
-            while (!quit_ && run_ == run) {
-                fennimarch::RequestStop();
-                changed_.wait_for(lock, std::chrono::milliseconds(5));
-            }
-        }
-    }
+// For a signal handler: stops the run in progress and every later one, and
+// leaves writes to standard output `grace` more before a waiting one gives
+// up (none when there is no timer to interrupt it).
+void StopForGood(std::chrono::milliseconds grace);
 
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::chrono::steady_clock::time_point deadline_;
-    std::uint64_t run_ = 0;
-    bool running_ = false;
-    bool expired_ = false;
-    bool quit_ = false;
-    std::thread thread_;  // last: it starts once the members above exist
-};
+// Whether a write to standard output that had to wait must give up now.
+bool WriteDeadlinePassed();

@@ -16,6 +16,12 @@ bool FlushOutput();
 
 bool OutputFailed();
 
+// A write that has to wait for the reader past the run's deadline (see
+// run_watchdog.h) gives up the rest of that run's output, once said on
+// standard error. ResumeOutput lets the next run write again.
+void ResumeOutput();
+bool OutputAbandoned();
+
 // Whether the last byte written ended a line (true before any output).
 bool OutputAtLineStart();
 

@@ -1,7 +1,7 @@
 // The runner against failing output streams and endless or oversized
 // input: a failed write is reported once and ends everything with status 4;
-// input is refused at its first NUL byte and when it passes the memory
-// ceiling, without reading on.
+// input is refused at its first NUL byte and when it and its copy pass
+// the memory ceiling, without reading on.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -59,15 +59,29 @@ TEST(RunnerInput, AnEndlessInputOfNulBytesIsRefusedAtOnce) {
 }
 
 TEST(RunnerInput, InputIsBoundedByTheMemoryCeiling) {
-    const std::string tooLong = "fennimarch: standard input: longer than the memory limit of 100000 bytes (see --memory-limit)\n";
+    // Held by the runner and copied by the engine, an input takes twice its
+    // length of the limit.
+    const std::string tooLong =
+        "fennimarch: standard input: out of memory: its run would take more than the memory limit of 100000 bytes "
+        "(see --memory-limit)\n";
     ProcessResult endless = RunShell("yes | \"$RUNNER\" --memory-limit 100000");
-    EXPECT_EQ(endless.exitCode, 2);
+    EXPECT_EQ(endless.exitCode, 1);
     EXPECT_EQ(endless.out, "");
     EXPECT_EQ(endless.err, tooLong);
 
-    // Exactly the ceiling is read and run; one byte more is refused.
-    EXPECT_EQ(RunRunner({"--memory-limit", "100000"}, std::string(100000, ' ')).out, kEnd);
-    EXPECT_EQ(RunRunner({"--memory-limit", "100000"}, std::string(100001, ' ')).err, tooLong);
+    // Exactly half the ceiling is read and run; one byte more is refused,
+    // from a file, a pipe or -e alike.
+    EXPECT_EQ(RunRunner({"--memory-limit", "100000"}, std::string(50000, ' ')).out, kEnd);
+    EXPECT_EQ(RunRunner({"--memory-limit", "100000"}, std::string(50001, ' ')).err, tooLong);
+    const std::string file = WriteTempFile(std::string(50001, ' '));
+    EXPECT_EQ(RunRunner({"--memory-limit", "100000", file}).err,
+              "fennimarch: " + file + tooLong.substr(tooLong.find(": out of memory")));
+    ProcessResult inlined = RunRunner({"--memory-limit", "100000", "-e", std::string(50001, ' ')});
+    EXPECT_EQ(inlined.exitCode, 1);
+    EXPECT_EQ(inlined.err, "fennimarch: -e" + tooLong.substr(tooLong.find(": out of memory")));
+    // Line feeds count as the carriage return and line feed they become.
+    EXPECT_EQ(RunRunner({"--memory-limit", "100000"}, std::string(25000, '\n')).out, kEnd);
+    EXPECT_EQ(RunRunner({"--memory-limit", "100000"}, std::string(25001, '\n')).err, tooLong);
 }
 
 }  // namespace

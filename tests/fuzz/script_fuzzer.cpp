@@ -31,7 +31,7 @@
 
 #include "engine_state.h"
 #include "fennimarch.hpp"
-#include "run_watchdog.h"
+#include "thread_watchdog.h"
 
 namespace {
 
@@ -130,7 +130,7 @@ struct InputOutcome {
 };
 
 InputOutcome RunInput(std::string_view input, bool replay) {
-    static RunWatchdog watchdog;
+    static ThreadWatchdog watchdog;
     static RunOutput out;
     InputOutcome outcome;
     ForgetEverything();

@@ -40,8 +40,9 @@ std::size_t OneRunsNeed(const std::string& script) {
 TEST(ReplayUnderACeiling, RecordsChangeNoOutcome) {
     const std::string loops = Repeated("while (0) ; ", 2000);
     const std::string branches = Repeated("if (0) ; ", 2000);
-    const std::string limit = std::to_string(4 * OneRunsNeed(loops));
     const std::vector<std::string> runs(200, loops);
+    // The runner holds every input until its run: their room comes on top.
+    const std::string limit = std::to_string(4 * OneRunsNeed(loops) + (runs.size() + 1) * loops.size());
     ProcessResult replayed = RunScripts(runs, {"--memory-limit", limit});
     ProcessResult plain = RunScripts(runs, {"--no-replay", "--memory-limit", limit});
     ProcessResult ifs = RunScripts(std::vector<std::string>(200, branches), {"--memory-limit", limit});
