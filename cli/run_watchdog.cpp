@@ -30,6 +30,7 @@ std::atomic<std::int64_t> runDeadline{kNever};
 std::atomic<std::int64_t> graceDeadline{kNever};
 std::atomic<bool> stoppedForGood{false};
 std::atomic<bool> overdue{false};
+std::atomic<bool> watching{false};
 
 std::int64_t Now() {
     timespec now{};
@@ -96,6 +97,7 @@ bool StartWatchdog(std::string& error) {
 
 void WatchRun(std::optional<std::chrono::steady_clock::duration> limit) {
     SignalsHeld held;
+    watching.store(true);
     overdue.store(false);
     if (limit) {
         const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(*limit).count();
@@ -108,8 +110,11 @@ bool EndWatch() {
     SignalsHeld held;
     runDeadline.store(kNever);
     if (!stoppedForGood.load()) Arm(kNever);
+    watching.store(false);
     return overdue.exchange(false);
 }
+
+bool Watching() { return watching.load(); }
 
 void StopForGood(std::chrono::milliseconds grace) {
     stoppedForGood.store(true);

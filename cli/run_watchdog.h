@@ -24,6 +24,9 @@ void WatchRun(std::optional<std::chrono::steady_clock::duration> limit);
 // its deadline passed.
 bool EndWatch();
 
+// Whether a run is in progress, from WatchRun to EndWatch.
+bool Watching();
+
 // For a signal handler: stops the run in progress and every later one, and
 // leaves writes to standard output `grace` more before a waiting one gives
 // up (none when there is no timer to interrupt it).

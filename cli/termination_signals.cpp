@@ -15,7 +15,10 @@ constexpr int kSignals[] = {SIGINT, SIGHUP, SIGTERM};
 
 volatile std::sig_atomic_t received = 0;
 
+// Between runs nothing waits to be written: the signal takes its course
+// at once, also at the interactive session's prompt.
 void OnTermination(int signal) {
+    if (!Watching()) EndBySignal(signal);
     if (received == 0) received = signal;
     StopForGood(kOutputGrace);
 }
@@ -34,7 +37,10 @@ void CatchTerminationSignals() {
 int TerminationSignal() { return received; }
 
 void EndBySignal(int signal) {
-    std::signal(signal, SIG_DFL);
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(signal, &byDefault, nullptr);
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, signal);

@@ -11,5 +11,6 @@ void CatchTerminationSignals();
 // The signal that arrived, or 0.
 int TerminationSignal();
 
-// Ends the process by `signal`, its handler put back to the default.
+// Ends the process by `signal`, its handler put back to the default. Safe
+// in a signal handler.
 [[noreturn]] void EndBySignal(int signal);
