@@ -23,7 +23,7 @@ class OutputLines {
 public:
     static constexpr std::int64_t kDefaultMaxLines = 1'000'000;
     // Very long lines fill memory long before the line limit does.
-    static constexpr std::uint64_t kDefaultMaxBytes = std::uint64_t{256} << 20;
+    static constexpr std::uint64_t kDefaultMaxBytes = std::uint64_t{128} << 20;
 
     struct Error {
         OutputPos at;  // where the error's text starts

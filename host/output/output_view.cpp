@@ -80,6 +80,7 @@ void OutputView::BeginRun() {
 
 void OutputView::Clear() {
     lines_.Clear();
+    laidOut_.clear();
     anchor_ = cursor_ = lines_.EndPos();
     UpdateScrollBars();
     verticalScrollBar()->setValue(0);
@@ -314,6 +315,16 @@ bool OutputView::Following() const { return verticalScrollBar()->value() >= vert
 void OutputView::Invalidate() { viewport()->update(); }
 
 OutputView::Piece OutputView::MakePiece(std::int64_t line, OutputPos from, OutputPos end, QPointF origin, qreal wrapWidth) const {
+    constexpr std::size_t kKeptPieces = 512;
+    const auto key = std::make_tuple(from, end, wrapWidth);
+    if (const auto kept = laidOut_.find(key); kept != laidOut_.end()) {
+        Piece piece = kept->second;
+        piece.origin = origin;
+        return piece;
+    }
+    if (laidOut_.size() >= kKeptPieces) {
+        laidOut_.clear();
+    }
     Piece piece;
     piece.from = from;
     piece.text = DecodeLine(lines_.Bytes(from, end));
@@ -342,6 +353,7 @@ OutputView::Piece OutputView::MakePiece(std::int64_t line, OutputPos from, Outpu
         y += RowHeight();
     }
     piece.layout->endLayout();
+    laidOut_.emplace(key, piece);
     return piece;
 }
 
@@ -541,7 +553,8 @@ void OutputView::resizeEvent(QResizeEvent* event) {
 
 void OutputView::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::FontChange) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) {
+        laidOut_.clear();
         UpdateScrollBars();
         Invalidate();
     }

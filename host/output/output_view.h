@@ -10,6 +10,8 @@
 
 #include <QAbstractScrollArea>
 #include <QList>
+#include <map>
+#include <tuple>
 #include <memory>
 #include <optional>
 #include <string>
@@ -141,6 +143,9 @@ private:
     void Invalidate();
 
     OutputLines lines_;
+    // Pieces laid out for earlier paints, by their bytes and wrap width:
+    // shaping text is the dearest part of a paint.
+    mutable std::map<std::tuple<OutputPos, OutputPos, qreal>, Piece> laidOut_;
     OutputPos anchor_ = 0;
     OutputPos cursor_ = 0;
     bool selecting_ = false;
