@@ -2,32 +2,37 @@
 # Checks what users install, from a finished build in build/: the engine
 # installed into temporary prefixes, static and shared, and the embedding
 # examples built against each (find_package and pkg-config, C and C++); the
-# shared library's SONAME and exports;
-# the Debian package (contents, lintian, the runner run from the unpacked
-# tree); the MIME type; the editor syntax definition.
+# shared library's SONAME and exports; the four Debian packages (contents,
+# dependencies, control files, lintian, the runner run from the unpacked
+# tree); the MIME type; the editor syntax definition; the AppStream metadata.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 jobs=$(nproc)
+libdir=lib/$(gcc -print-multiarch)
 step() { printf '== %s\n' "$*"; }
 fail() { printf 'check_install: %s\n' "$*" >&2; exit 1; }
 
 # The embedding examples against an installed engine in `prefix`, found with
-# find_package (C) and with pkg-config (C, and C++ through the C++ layer);
-# `static` asks pkg-config for what a static library needs.
+# find_package (C) and with pkg-config (C, and C++ through the C++ layer).
+# Both libraries are installed: `static` picks the static one (CMake's
+# Fennimarch_USE_STATIC_LIBS, the archive by name for the linker) and asks
+# pkg-config for what it needs.
 check_embedding() {
-  local prefix=$1 kind=$2 pc_dir pc_static=""
+  local prefix=$1 kind=$2 pc_dir pc_static="" cmake_static=OFF
   pc_dir=$(dirname "$(find "$prefix" -name fennimarch.pc)")
-  [[ $kind == static ]] && pc_static=--static
+  [[ $kind == static ]] && pc_static=--static && cmake_static=ON
   local rpath=""
   [[ $kind == shared ]] && rpath="-Wl,-rpath,$(PKG_CONFIG_PATH="$pc_dir" pkg-config --variable=libdir fennimarch)"
-  cmake -S examples/embed -B "$work/embed-$kind" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+  cmake -S examples/embed -B "$work/embed-$kind" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+    -DFennimarch_USE_STATIC_LIBS=$cmake_static >/dev/null
   cmake --build "$work/embed-$kind" >"$work/embed-$kind.log" || fail "find_package example ($kind): $(cat "$work/embed-$kind.log")"
   ! grep -q 'warning:' "$work/embed-$kind.log" || fail "find_package example ($kind) warns: $(cat "$work/embed-$kind.log")"
   local flags
   flags="$(PKG_CONFIG_PATH="$pc_dir" pkg-config $pc_static --cflags --libs fennimarch) $rpath"
+  [[ $kind == static ]] && flags=${flags/-lfennimarch /-l:libfennimarch.a }
   cc -std=c11 -Wall -Wextra -Wpedantic -Werror -o "$work/embed-c-$kind" examples/embed/embed.c $flags
   c++ -std=c++17 -Wall -Wextra -Wpedantic -Werror -o "$work/embed-cpp-$kind" examples/embed/embed.cpp $flags
   # The C interface carries no standard-library types: a host built with
@@ -67,27 +72,64 @@ declared=$(grep -E '^FENNIMARCH_API ' engine/include/fennimarch.h | grep -oE '\b
 check_embedding "$work/shared-prefix" shared
 "$work/shared-prefix/bin/fennimarch" -e 'print(1);' | grep -q '<NUM>1' || fail "the runner on the shared library"
 
-step "Debian package"
-(cd build && cpack -G DEB >/dev/null)
-package=$(ls build/fennimarch_*.deb)
-dpkg-deb --info "$package" >"$work/info"
-grep -E '^ (Package|Version|Depends):' "$work/info"
-grep -q '^ Depends:.*libedit2' "$work/info" || fail "computed dependencies lack libedit2"
-grep -q '^ Depends:.*libqt6widgets6' "$work/info" || fail "computed dependencies lack Qt 6 Widgets"
-dpkg-deb --contents "$package" | awk '{print $6}' >"$work/contents"
-for path in ./usr/bin/fennimarch ./usr/bin/brindlecombe ./usr/include/fennimarch.h ./usr/lib/libfennimarch.a \
-  ./usr/lib/cmake/Fennimarch/FennimarchConfig.cmake ./usr/lib/pkgconfig/fennimarch.pc \
-  ./usr/share/man/man1/fennimarch.1.gz ./usr/share/man/man1/brindlecombe.1.gz ./usr/share/doc/fennimarch/copyright \
-  ./usr/share/mime/packages/fennimarch.xml ./usr/share/org.kde.syntax-highlighting/syntax/fennimarch.xml \
-  ./usr/share/applications/brindlecombe.desktop; do
-  grep -qx "$path" "$work/contents" || fail "the package lacks $path"
+step "Debian packages: four, split as Debian splits a library and its programs, lintian clean"
+rm -f build/*.deb
+(cd build && cpack -G DEB >"$work/cpack.log" 2>&1) || fail "cpack: $(cat "$work/cpack.log")"
+deb() { ls build/"$1"_"$version"_*.deb; }
+field() { dpkg-deb --field "$(deb "$1")" "$2"; }
+contents() { dpkg-deb --contents "$(deb "$1")" | awk '{print $6}'; }
+has() {
+  local package=$1; shift
+  for path in "$@"; do contents "$package" | grep -qx "./$path" || fail "$package lacks $path"; done
+}
+has libfennimarch2 "usr/$libdir/libfennimarch.so.2" "usr/share/doc/libfennimarch2/copyright"
+has libfennimarch-dev usr/include/fennimarch.h usr/include/fennimarch.hpp "usr/$libdir/libfennimarch.a" "usr/$libdir/libfennimarch.so" \
+  "usr/$libdir/cmake/Fennimarch/FennimarchConfig.cmake" "usr/$libdir/pkgconfig/fennimarch.pc"
+has fennimarch usr/bin/fennimarch usr/share/man/man1/fennimarch.1.gz usr/share/man/man7/fennimarch.7.gz \
+  usr/share/doc/fennimarch/fennimarch-reference.html usr/share/doc/fennimarch/examples/countdown.fm \
+  usr/share/org.kde.syntax-highlighting/syntax/fennimarch.xml
+has brindlecombe usr/bin/brindlecombe usr/share/man/man1/brindlecombe.1.gz usr/share/applications/brindlecombe.desktop \
+  usr/share/mime/packages/fennimarch.xml usr/share/metainfo/org.example.fennimarch.brindlecombe.metainfo.xml \
+  usr/share/icons/hicolor/scalable/apps/brindlecombe.svg
+for package in libfennimarch2 libfennimarch-dev fennimarch brindlecombe; do
+  printf '%s: %s\n' "$package" "$(field "$package" Depends)"
 done
-dpkg-deb -x "$package" "$work/unpacked"
+field fennimarch Depends | grep -q libedit2 || fail "the runner's dependencies lack libedit2"
+! field fennimarch Depends | grep -qi 'qt' || fail "the runner pulls Qt"
+field brindlecombe Depends | grep -q libqt6widgets6 || fail "the dialog's dependencies lack Qt 6 Widgets"
+field brindlecombe Depends | grep -q fonts-dejavu-core || fail "the dialog does not depend on its code font"
+field brindlecombe Recommends | grep -q fonts-arphic-uming || fail "the dialog does not recommend its Chinese font"
+field libfennimarch-dev Depends | grep -qx "libfennimarch2 (= $version)" || fail "the development files do not need their library"
+for package in libfennimarch2 libfennimarch-dev brindlecombe; do
+  for relation in Breaks Replaces; do
+    [[ $(field "$package" "$relation") == "fennimarch (<< 2.0.0)" ]] || fail "$package lacks $relation on the single package"
+  done
+done
+dpkg-deb --ctrl-tarfile "$(deb libfennimarch2)" | tar -t | sort >"$work/control-files"
+grep -qx './shlibs' "$work/control-files" && grep -qx './symbols' "$work/control-files" &&
+  grep -qx './triggers' "$work/control-files" || fail "the library lacks shlibs, symbols or triggers: $(cat "$work/control-files")"
+! grep -qE './post(inst|rm)' "$work/control-files" || fail "the library calls ldconfig from maintainer scripts"
+dpkg-deb --info "$(deb libfennimarch2)" shlibs | grep -qx "libfennimarch 2 libfennimarch2 (>= $version)" ||
+  fail "shlibs: $(dpkg-deb --info "$(deb libfennimarch2)" shlibs)"
+dpkg-deb -x "$(deb libfennimarch-dev)" "$work/dev-unpacked"
+[[ $(pkg-config --cflags --libs "$work/dev-unpacked/usr/$libdir/pkgconfig/fennimarch.pc" | xargs) == "-lfennimarch" ]] ||
+  fail "the packaged pkg-config file: $(pkg-config --cflags --libs "$work/dev-unpacked/usr/$libdir/pkgconfig/fennimarch.pc")"
+grep -qx 'includedir=${prefix}/include' "$work/dev-unpacked/usr/$libdir/pkgconfig/fennimarch.pc" &&
+  grep -qx 'prefix=/usr' "$work/dev-unpacked/usr/$libdir/pkgconfig/fennimarch.pc" || fail "the pkg-config file's directories"
+dpkg-deb -x "$(deb fennimarch)" "$work/unpacked"
 "$work/unpacked/usr/bin/fennimarch" --version | grep -q 'MIT License' || fail "the unpacked runner's --version"
 [[ $("$work/unpacked/usr/bin/fennimarch" -e 'x = 2;' -e 'print(x * 21);') == $'<Fennimarch>End\r\n<NUM>42\r\n<Fennimarch>End\r' ]] ||
   fail "the unpacked runner's output"
-lintian --fail-on error "$package" | tee "$work/lintian"
-! grep -q '^E:' "$work/lintian" || fail "lintian reports errors"
+for script in "$work"/unpacked/usr/share/doc/fennimarch/examples/*.fm; do
+  "$work/unpacked/usr/bin/fennimarch" "$script" >/dev/null || fail "the installed example $script"
+done
+lintian -iIE --pedantic --fail-on error,warning,info,pedantic --profile debian build/*_"$version"_*.deb ||
+  fail "lintian has findings"
+
+step "AppStream metadata"
+if command -v appstreamcli >/dev/null; then
+  appstreamcli validate --pedantic --no-net packaging/brindlecombe.metainfo.xml
+fi
 
 step "MIME type of .fm files, and the desktop entry opening them"
 mkdir -p "$work/mime/packages"
