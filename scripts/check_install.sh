@@ -127,9 +127,7 @@ lintian -iIE --pedantic --fail-on error,warning,info,pedantic --profile debian b
   fail "lintian has findings"
 
 step "AppStream metadata"
-if command -v appstreamcli >/dev/null; then
-  appstreamcli validate --pedantic --no-net packaging/brindlecombe.metainfo.xml
-fi
+appstreamcli validate --pedantic --no-net packaging/brindlecombe.metainfo.xml
 
 step "MIME type of .fm files, and the desktop entry opening them"
 mkdir -p "$work/mime/packages"

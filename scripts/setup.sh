@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   lua5.4 tcl8.6 python3
   lintian shared-mime-info desktop-file-utils libkf5syntaxhighlighting-tools
+  man-db file appstream
 )
 
 missing=()
