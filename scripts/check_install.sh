@@ -126,8 +126,35 @@ done
 lintian -iIE --pedantic --fail-on error,warning,info,pedantic --profile debian build/*_"$version"_*.deb ||
   fail "lintian has findings"
 
-step "AppStream metadata"
+step "upgrade from the single package of version 1: the split packages take its files over"
+# A stand-in for the old package: its name and version, and the paths that
+# now belong to other packages. dpkg refuses to overwrite another package's
+# file unless the new one replaces it; --auto-deconfigure is what apt passes.
+mkdir -p "$work/old/DEBIAN"
+printf '%s\n' 'Package: fennimarch' 'Version: 1.0.0' 'Architecture: all' \
+  'Maintainer: Fennimarch developers <fennimarch@example.org>' 'Description: the single package of version 1' \
+  ' Its paths, without content.' >"$work/old/DEBIAN/control"
+for path in usr/bin/fennimarch usr/bin/brindlecombe usr/include/fennimarch.h usr/lib/libfennimarch.a \
+  usr/share/man/man1/brindlecombe.1.gz usr/share/applications/brindlecombe.desktop \
+  usr/share/mime/packages/fennimarch.xml usr/share/doc/fennimarch/copyright; do
+  mkdir -p "$work/old/$(dirname "$path")" && echo old >"$work/old/$path"
+done
+dpkg-deb --root-owner-group --build "$work/old" "$work/old.deb" >/dev/null
+root="$work/dpkg-root"
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers"
+touch "$root/var/lib/dpkg/status"
+dpkg --root="$root" --force-depends -i "$work/old.deb" >/dev/null 2>&1 || fail "installing the stand-in package"
+dpkg --root="$root" --force-depends --auto-deconfigure -i build/*_"$version"_*.deb >"$work/upgrade.log" 2>&1 ||
+  fail "upgrading: $(grep -v 'is not installed\|depends on\|dependency problems' "$work/upgrade.log")"
+[[ $(dpkg --root="$root" -S /usr/include/fennimarch.h) == "libfennimarch-dev: /usr/include/fennimarch.h" &&
+   $(dpkg --root="$root" -S /usr/bin/brindlecombe) == "brindlecombe: /usr/bin/brindlecombe" ]] ||
+  fail "the files did not move to their new packages"
+[[ ! -e $root/usr/lib/libfennimarch.a ]] || fail "the old package's library is left behind"
+
+step "AppStream metadata, alone and in the installed tree of the dialog"
 appstreamcli validate --pedantic --no-net packaging/brindlecombe.metainfo.xml
+dpkg-deb -x "$(deb brindlecombe)" "$work/dialog-unpacked"
+appstreamcli validate-tree --pedantic --no-net "$work/dialog-unpacked"
 
 step "MIME type of .fm files, and the desktop entry opening them"
 mkdir -p "$work/mime/packages"
