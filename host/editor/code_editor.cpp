@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTextBlock>
 
+#include "editor/script_highlighter.h"
 #include "files/file_drop.h"
 #include "look/workbench_colours.h"
 
@@ -144,14 +145,76 @@ void CodeEditor::ClearErrorMark() {
     ShowMarks();
 }
 
+int CodeEditor::BreakableLineFrom(int line) const {
+    const QString text = document()->toRawText();
+    int best = 0;
+    for (const CharToken& token : TokensOfBoxText(text)) {
+        if (token.kind == fennimarch::TokenKind::Comment) {
+            continue;
+        }
+        const int tokenLine = document()->findBlock(token.start).blockNumber() + 1;
+        if (tokenLine >= line) {
+            best = tokenLine;
+            break;
+        }
+    }
+    return best;
+}
+
 void CodeEditor::ToggleBreakpoint(int line) {
     QTextBlock block = document()->findBlockByNumber(line - 1);
     if (!block.isValid()) {
         return;
     }
-    block.setUserData(HasBreakpoint(block) ? nullptr : new BreakpointMark);
+    if (HasBreakpoint(block)) {
+        block.setUserData(nullptr);
+    } else {
+        const int at = BreakableLineFrom(line);
+        if (at != line) {
+            emit BreakpointMoved(line, at);
+        }
+        if (at == 0) {
+            return;
+        }
+        document()->findBlockByNumber(at - 1).setUserData(new BreakpointMark);
+    }
     gutter_->update();
     emit BreakpointsChanged();
+}
+
+void CodeEditor::SetBreakpoints(const QList<int>& lines) {
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        block.setUserData(nullptr);
+    }
+    for (int line : lines) {
+        const QTextBlock block = document()->findBlockByNumber(line - 1);
+        if (block.isValid() && !HasBreakpoint(block)) {
+            ToggleBreakpoint(line);
+        }
+    }
+    gutter_->update();
+    emit BreakpointsChanged();
+}
+
+void CodeEditor::MoveBreakpointsToTokens() {
+    const std::set<int> lines = Breakpoints();
+    bool moved = false;
+    for (int line : lines) {
+        const int at = BreakableLineFrom(line);
+        if (at == line) {
+            continue;
+        }
+        moved = true;
+        document()->findBlockByNumber(line - 1).setUserData(nullptr);
+        emit BreakpointMoved(line, at);
+        if (at != 0) {
+            document()->findBlockByNumber(at - 1).setUserData(new BreakpointMark);
+        }
+    }
+    if (moved) {
+        gutter_->update();
+        emit BreakpointsChanged();
+    }
 }
 
 std::set<int> CodeEditor::Breakpoints() const {

@@ -34,8 +34,18 @@ public:
     // Lines (1-based) with a breakpoint; a click in the gutter toggles one.
     // A breakpoint belongs to its line's text: it moves with it when lines
     // are inserted or removed above, and goes when the line is removed.
+    // A run can stop only where a token starts, so a breakpoint set on a
+    // line where none does (blank, or a comment only) goes to the next line
+    // where one does, or is refused when there is none; either is signalled.
     std::set<int> Breakpoints() const;
     void ToggleBreakpoint(int line);
+    // Replaces all breakpoints, each moved as ToggleBreakpoint moves it.
+    void SetBreakpoints(const QList<int>& lines);
+    // Moves the breakpoints whose line no longer starts a token (after an
+    // edit) to the next line that does.
+    void MoveBreakpointsToTokens();
+    // The first line from `line` on where a token starts, or 0.
+    int BreakableLineFrom(int line) const;
     // The line at `y` in the gutter's (and the viewport's) coordinates.
     int LineAt(int y) const;
 
@@ -56,6 +66,8 @@ public:
 
 signals:
     void BreakpointsChanged();
+    // A breakpoint asked for at `from` was set at `to` instead (0: refused).
+    void BreakpointMoved(int from, int to);
     // Local files dropped onto the box, instead of their names as text.
     void FilesDropped(const QStringList& paths);
 

@@ -5,30 +5,13 @@
 #include <algorithm>
 #include <string>
 
+#include "files/script_codec.h"
 #include "look/workbench_colours.h"
 
 namespace {
 
 bool IsLineBreak(QChar c) {
     return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
-}
-
-void AppendUtf8(std::string& bytes, char32_t code) {
-    if (code < 0x80) {
-        bytes += static_cast<char>(code);
-    } else if (code < 0x800) {
-        bytes += static_cast<char>(0xC0 | (code >> 6));
-        bytes += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        bytes += static_cast<char>(0xE0 | (code >> 12));
-        bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        bytes += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        bytes += static_cast<char>(0xF0 | (code >> 18));
-        bytes += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        bytes += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 }  // namespace
@@ -49,13 +32,11 @@ std::vector<CharToken> TokensOfBoxText(const QString& text) {
             if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
                 units = 2;
             }
-        } else if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            AppendUtf8(bytes, QChar::surrogateToUcs4(c, text.at(i + 1)));
-            units = 2;
-        } else if (c.isSurrogate()) {
-            AppendUtf8(bytes, 0xFFFD);  // as the conversion to UTF-8 writes it
         } else {
-            AppendUtf8(bytes, c.unicode());
+            int width = 0;
+            EscapedUtf8Length(text, i, &width);
+            AppendEscapedUtf8(bytes, QStringView(text).sliced(i, width));
+            units = width;
         }
         charOf.insert(charOf.end(), bytes.size() - before, static_cast<int>(i));
         i += units;

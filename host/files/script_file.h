@@ -1,23 +1,22 @@
-// Script files on disk: UTF-8 with LF line breaks.
+// Script files on disk, read and written byte for byte (see script_codec.h).
 #pragma once
 
 #include <QString>
 
-struct ScriptFileRead {
-    bool ok = false;
-    QString text;   // the script, with "\n" line breaks
-    QString error;  // why it was refused, for the user
-};
+#include "files/script_codec.h"
 
-// Reads a script. A file that holds a NUL byte or is not valid UTF-8 is
-// refused with a message that says so (and where); "\r\n" and lone "\r"
-// become "\n", and a leading byte order mark is dropped.
-ScriptFileRead ReadScriptFile(const QString& path);
+// Reads a script. Refused (with a message that says why, and where) when
+// it cannot be read, is too large, or holds a NUL byte.
+DecodedScript ReadScriptFile(const QString& path);
 
-// Converts file contents as ReadScriptFile does.
-ScriptFileRead DecodeScriptBytes(const QByteArray& bytes);
+// Writes `text` laid out as `layout` says (a new file: a default layout),
+// atomically: into a temporary file beside the target, renamed over it once
+// complete, so a failure leaves the old file whole. Returns an empty text or
+// the error; on success `written` (if given) holds the layout of the file
+// as it now is.
+QString WriteScriptFile(const QString& path, QStringView text, const ScriptLayout& layout,
+                        ScriptLayout* written = nullptr);
 
-// Writes `text` as UTF-8 with "\n" line breaks, atomically: into a
-// temporary file beside the target, renamed over it once complete, so a
-// failure leaves the old file whole. Returns an empty text or the error.
-QString WriteScriptFile(const QString& path, const QString& text);
+// A sentence for the status line when a file holds bytes that are not
+// UTF-8, or an empty text.
+QString DescribeEscapedBytes(const ScriptLayout& layout);

@@ -1,13 +1,18 @@
 // Keeps the script box's text on disk as the user types and puts it back
-// when the dialog opens, so that closing the window loses nothing.
+// when the dialog opens, so that closing the window, or a crash, loses
+// nothing: the unnamed script in the window's own kept file (see
+// kept_slots.h), the unsaved changes to a named file in its recovery file
+// (see recovery_file.h), both on the same pause after typing.
 #pragma once
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
-class QPlainTextEdit;
+class CodeEditor;
+class KeptSlot;
 
 class ScriptKeeper : public QObject {
     Q_OBJECT
@@ -16,31 +21,48 @@ public:
     // How long typing must pause before the text is written.
     static constexpr int kSaveDelayMs = 500;
 
-    // `report` shows a problem to the user; it is called once per problem.
-    ScriptKeeper(QPlainTextEdit* box, QString path, std::function<void(const QString&)> report);
+    // Claims a kept file in `directory` for this window. `report` shows a
+    // problem to the user; it is called once per problem.
+    ScriptKeeper(CodeEditor* box, const QString& directory, std::function<void(const QString&)> report);
     // Writes what has not been written yet.
     ~ScriptKeeper() override;
 
-    // Puts the kept text and cursor into the box. A damaged or unreadable
-    // file leaves the box empty, is reported, and is moved aside (to the
-    // same name with ".damaged" added) so that later saves do not overwrite it.
+    // Puts the window's kept script (text, cursor, breakpoints) into the
+    // box. The first time, the newest kept script that no open window
+    // holds becomes this window's, and the one it replaces goes to the
+    // history. A damaged or unreadable file leaves the box empty, is
+    // reported, and is moved aside to a name of its own.
     void Restore();
 
     // Writes the box's text now if it has changed since it was last written.
     void SaveNow();
 
-    // Off while the box holds a named file, which is saved to its own file:
-    // changes are then not kept, and the kept script stays as it was.
-    void SetKeeping(bool on);
+    // The box holds the unnamed script again, kept in Path().
+    void KeepUnnamed();
+    // The box holds `file`: its unsaved changes are kept in its recovery
+    // file, which goes when the box is back at the file's saved text.
+    void KeepChangesOf(const QString& file);
+    // The changes to the named file are saved or discarded: its recovery
+    // file goes, and nothing is kept until the next change.
+    void ForgetChanges();
+
+    // This window's kept file.
+    const QString& Path() const { return path_; }
+    const QString& Directory() const { return directory_; }
 
 private:
     void NoteChange();
+    void TakeOverNewest();
+    void Report(bool ok, const QString& where, const QString& error);
 
-    QPlainTextEdit* const box_;
-    const QString path_;
+    CodeEditor* const box_;
+    const QString directory_;
+    std::unique_ptr<KeptSlot> slot_;
+    QString path_;
     const std::function<void(const QString&)> report_;
     QTimer saveTimer_;
+    QString namedFile_;  // empty while the box holds the unnamed script
     bool unsaved_ = false;
-    bool keeping_ = true;
+    bool restoredOnce_ = false;
     bool saveFailing_ = false;  // reported once until a save works again
 };

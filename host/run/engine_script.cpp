@@ -2,6 +2,8 @@
 
 #include <QChar>
 
+#include "files/script_codec.h"
+
 namespace {
 
 bool IsLineBreak(QChar c) {
@@ -12,18 +14,22 @@ bool IsLineBreak(QChar c) {
 }  // namespace
 
 std::string ToEngineScript(const QString& text) {
-    QString converted;
-    converted.reserve(text.size() + text.size() / 16);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (!IsLineBreak(c)) {
-            converted.append(c);
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(text.size() + text.size() / 16));
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !IsLineBreak(text.at(i))) {
             continue;
         }
-        converted.append(u"\r\n");
-        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
+        AppendEscapedUtf8(bytes, QStringView(text).sliced(start, i - start));
+        if (i == text.size()) {
+            break;
+        }
+        bytes += "\r\n";
+        if (text.at(i) == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
             ++i;  // an existing "\r\n" stays one break
         }
+        start = i + 1;
     }
-    return converted.toStdString();
+    return bytes;
 }

@@ -1,6 +1,7 @@
 #include "window/brindlecombe_dlg.h"
 
 #include <QDebug>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -21,11 +22,14 @@
 #include "editor/find_bar.h"
 #include "editor/indent_keys.h"
 #include "files/kept_script.h"
+#include "files/script_history.h"
 #include "window/status_line.h"
 #include "look/text_zoom.h"
 #include "inspect/step_panel.h"
 #include "inspect/variables_model.h"
 #include "window/window_geometry.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -77,7 +81,7 @@ CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
       Steps(new StepPanel(this)),
       AppIcon(LoadAppIcon()),
       settings_(SettingsFilePath(), QSettings::IniFormat),
-      scriptKeeper_(ScriptText, KeptScriptPath(),
+      scriptKeeper_(ScriptText, StateDirectory(),
                     [this](const QString& message) { ShowStatus(message); }) {
     setWindowTitle(kCaption);
     setWindowIcon(AppIcon);
@@ -183,6 +187,7 @@ void CBrindlecombeDlg::StartRun(StepMode mode, bool observed) {
         return;
     }
     if (observed) {
+        ScriptText->MoveBreakpointsToTokens();  // edits may have emptied a line
         pause_.SetBreakpoints(ScriptText->Breakpoints());
         pause_.PrepareRun(mode);
     } else {
@@ -201,6 +206,14 @@ void CBrindlecombeDlg::StartRun(StepMode mode, bool observed) {
 }
 
 void CBrindlecombeDlg::OnClean() {
+    // The text goes to the history first; when it cannot, the script stays
+    // in the box, so that Clean never leaves it nowhere but in the undo.
+    QString error;
+    if (!AddToScriptHistory(ScriptText->toPlainText(), HistoryReason::Clean, &error)) {
+        Status->ShowMessage(u"Clean emptied the output only: the script could not be put in the history (%1)"_s.arg(error));
+        ClearOutput();
+        return;
+    }
     // Removed as an edit, unlike clear(), so that it can be undone.
     QTextCursor all(ScriptText->document());
     all.select(QTextCursor::Document);
@@ -238,6 +251,16 @@ void CBrindlecombeDlg::OnRunFinished() {
 void CBrindlecombeDlg::ShowStatus(const QString& message) {
     Status->ShowMessage(message);
     qWarning().noquote() << message;
+}
+
+void CBrindlecombeDlg::keyPressEvent(QKeyEvent* event) {
+    // An open find or go-to bar takes Escape first, wherever the focus is.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && Find->isVisible()) {
+        Find->Close();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void CBrindlecombeDlg::done(int result) {

@@ -11,6 +11,7 @@
 #include "editor/code_editor.h"
 #include "output/output_view.h"
 #include "run/pause_controller.h"
+#include "files/script_codec.h"
 #include "files/script_keeper.h"
 #include "run/script_runner.h"
 
@@ -73,6 +74,12 @@ public:
     // error line of the output.
     void GoToNextError(bool forward = true);
     void ShowShortcuts();
+    // Lists the kept scripts that are not in the box (other windows',
+    // unsaved changes to named files, the history) and brings one back.
+    void ShowRestoreList();
+    // Puts `text` into the script box as one edit that Ctrl+Z undoes; the
+    // box's script goes to the history first.
+    void ReplaceScript(const QString& text, const QString& message);
 
     // Seeing inside a run. F9 shows or hides the variables pane (the choice
     // is remembered). F10 and F11 step to the next statement or reduction
@@ -115,6 +122,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void OnRunFinished();
@@ -136,6 +144,9 @@ private:
     // Save / Discard / Cancel for unsaved changes to a named file; true
     // when the window may close.
     bool MayDiscardChanges();
+    // Puts the kept unsaved changes of the file just opened into the box
+    // when they are newer than the file; says what happened, or nothing.
+    QString ApplyRecovery();
     void PlaceControls();
     void InstallRunShortcuts();
     void InstallInspector();
@@ -157,6 +168,7 @@ private:
     QList<QAction*> commands_;
     QMenu* recentMenu_ = nullptr;
     QString currentFile_;
+    ScriptLayout fileLayout_;  // how the named file's bytes were laid out
     std::string runScript_;  // the bytes the last run was given
     qint64 runLines_ = 0;
     int runErrors_ = 0;  // error lines of the run so far

@@ -57,6 +57,10 @@ void CBrindlecombeDlg::InstallInspector() {
     connect(&pause_, &PauseController::Paused, this, &CBrindlecombeDlg::OnPaused);
     connect(ScriptText, &CodeEditor::BreakpointsChanged, this,
             [this] { pause_.SetBreakpoints(ScriptText->Breakpoints()); });
+    connect(ScriptText, &CodeEditor::BreakpointMoved, this, [this](int from, int to) {
+        Status->ShowMessage(to == 0 ? u"No breakpoint: no token starts at line %1 or below it, so a run cannot stop there"_s.arg(from)
+                                    : u"Breakpoint set at line %2: no token starts at line %1, so a run cannot stop there"_s.arg(from).arg(to));
+    });
     RefreshVariables();
     PlaceControls();
 }

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <algorithm>
 #include <QCloseEvent>
+#include <QFile>
+#include <QTextCursor>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -16,7 +18,11 @@
 #include "editor/find_bar.h"
 #include "editor/line_comments.h"
 #include "editor/word_completion.h"
+#include "files/named_breakpoints.h"
 #include "files/recent_files.h"
+#include "files/recovery_file.h"
+#include "files/restore_list.h"
+#include "files/script_history.h"
 #include "files/script_file.h"
 #include "output/output_file.h"
 #include "editor/script_highlighter.h"
@@ -107,6 +113,7 @@ void CBrindlecombeDlg::InstallCommands() {
     command(u"Clear Output"_s, {}, [this] { ClearOutput(); });
     command(u"Save Output As\u2026"_s, {}, [this] { ChooseFileToSaveOutput(); });
     command(u"Messages\u2026"_s, {}, [this] { ShowMessageLog(this, Status); });
+    command(u"Restore Script\u2026"_s, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)}, [this] { ShowRestoreList(); });
     command(u"Keys"_s, {QKeySequence(Qt::Key_F1)}, [this] { ShowShortcuts(); });
     recentMenu_ = new QMenu(u"Recent Files"_s, this);
     connect(recentMenu_, &QMenu::aboutToShow, this, &CBrindlecombeDlg::UpdateRecentMenu);
@@ -214,12 +221,12 @@ void CBrindlecombeDlg::ShowShortcuts() {
                                      {u"Tab, Shift+Tab"_s, u"Indent, outdent the script's lines"_s},
                                      {u"Ctrl+Tab"_s, u"Next control"_s},
                                      {u"Double-click"_s, u"On an error line: go to its script line"_s},
-                                     {u"Esc"_s, u"Close the window (the unnamed script is kept)"_s},
+                                     {u"Esc"_s, u"Close the find bar, else the window (the script is kept)"_s},
                                  });
 }
 
 bool CBrindlecombeDlg::OpenFile(const QString& path) {
-    const ScriptFileRead read = ReadScriptFile(path);
+    const DecodedScript read = ReadScriptFile(path);
     const QString name = QFileInfo(path).fileName();
     if (!read.ok) {
         Status->ShowMessage(u"Cannot open %1: %2"_s.arg(name, read.error));
@@ -228,15 +235,28 @@ bool CBrindlecombeDlg::OpenFile(const QString& path) {
     if (!MayDiscardChanges()) {
         return false;
     }
-    // The unnamed script stays on disk; a named one is not kept there.
+    // The unnamed script stays in its kept file, and goes to the history too.
     scriptKeeper_.SaveNow();
-    scriptKeeper_.SetKeeping(false);
+    if (currentFile_.isEmpty()) {
+        QString error;
+        AddToScriptHistory(ScriptText->toPlainText(), HistoryReason::Replaced, &error);
+    }
+    currentFile_ = QFileInfo(path).absoluteFilePath();
+    scriptKeeper_.KeepChangesOf(currentFile_);
     ScriptText->setPlainText(read.text);
     ScriptText->document()->setModified(false);
-    currentFile_ = QFileInfo(path).absoluteFilePath();
+    ScriptText->SetBreakpoints(RememberedBreakpoints(currentFile_));
+    fileLayout_ = read.layout;
     RememberRecentFile(settings_, currentFile_);
+    QStringList said{u"Opened %1"_s.arg(name)};
+    if (const QString escaped = DescribeEscapedBytes(read.layout); !escaped.isEmpty()) {
+        said << escaped;
+    }
+    if (const QString recovered = ApplyRecovery(); !recovered.isEmpty()) {
+        said << recovered;
+    }
     UpdateTitle();
-    Status->ShowMessage(u"Opened %1"_s.arg(name));
+    Status->ShowMessage(said.join(u"; "_s));
     return true;
 }
 
@@ -250,9 +270,9 @@ void CBrindlecombeDlg::ShowUnnamedScript() {
     }
     const QString left = QFileInfo(currentFile_).fileName();
     currentFile_.clear();
+    scriptKeeper_.KeepUnnamed();
     ScriptText->clear();
     scriptKeeper_.Restore();
-    scriptKeeper_.SetKeeping(true);
     ScriptText->document()->setModified(false);
     UpdateTitle();
     Status->ShowMessage(u"Closed %1; this is the unnamed script"_s.arg(left));
@@ -266,7 +286,10 @@ bool CBrindlecombeDlg::SaveFile() {
 }
 
 bool CBrindlecombeDlg::SaveFileAs(const QString& path) {
-    const QString error = WriteScriptFile(path, ScriptText->document()->toRawText());
+    // A new file is laid out afresh; a named one keeps its line ends and mark.
+    ScriptLayout written;
+    const QString error = WriteScriptFile(path, ScriptText->document()->toRawText(),
+                                          currentFile_.isEmpty() ? ScriptLayout{} : fileLayout_, &written);
     const QString name = QFileInfo(path).fileName();
     if (!error.isEmpty()) {
         Status->ShowMessage(u"Cannot save %1: %2"_s.arg(name, error));
@@ -274,14 +297,87 @@ bool CBrindlecombeDlg::SaveFileAs(const QString& path) {
     }
     if (currentFile_.isEmpty()) {
         scriptKeeper_.SaveNow();
-        scriptKeeper_.SetKeeping(false);
+    } else {
+        scriptKeeper_.ForgetChanges();
     }
     currentFile_ = QFileInfo(path).absoluteFilePath();
+    scriptKeeper_.KeepChangesOf(currentFile_);
+    RememberBreakpoints(currentFile_, [this] {
+        const std::set<int> lines = ScriptText->Breakpoints();
+        return QList<int>(lines.begin(), lines.end());
+    }());
+    fileLayout_ = written;
     ScriptText->document()->setModified(false);
     RememberRecentFile(settings_, currentFile_);
     UpdateTitle();
     Status->ShowMessage(u"Saved %1"_s.arg(name));
     return true;
+}
+
+QString CBrindlecombeDlg::ApplyRecovery() {
+    const std::optional<Recovery> recovery = LoadRecoveryFor(currentFile_);
+    if (!recovery) {
+        return QString();
+    }
+    const QString written = recovery->written.toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    if (recovery->written < QFileInfo(currentFile_).lastModified()) {
+        // The file was saved after the changes were kept: they stay in the history.
+        QString error;
+        if (AddToScriptHistory(recovery->script.text, HistoryReason::OlderRecovery, &error)) {
+            RemoveRecoveryFor(currentFile_);
+        }
+        return u"unsaved changes from %1, older than the file, are in the restore list (Ctrl+Shift+R)"_s.arg(written);
+    }
+    // One edit over the file's text: Ctrl+Z shows the file as saved.
+    QTextCursor all(ScriptText->document());
+    all.select(QTextCursor::Document);
+    all.insertText(recovery->script.text);
+    ScriptText->SetBreakpoints(recovery->script.breakpoints);
+    QTextCursor cursor = ScriptText->textCursor();
+    cursor.setPosition(qMin(recovery->script.cursor, ScriptText->document()->characterCount() - 1));
+    ScriptText->setTextCursor(cursor);
+    return u"the unsaved changes kept at %1 are back (Ctrl+Z shows the file as saved)"_s.arg(written);
+}
+
+void CBrindlecombeDlg::ReplaceScript(const QString& text, const QString& message) {
+    QString error;
+    if (!AddToScriptHistory(ScriptText->toPlainText(), HistoryReason::Replaced, &error)) {
+        Status->ShowMessage(u"Not restored: the script in the box could not be put in the history (%1)"_s.arg(error));
+        return;
+    }
+    QTextCursor all(ScriptText->document());
+    all.select(QTextCursor::Document);
+    all.insertText(text);
+    Status->ShowMessage(message);
+}
+
+void CBrindlecombeDlg::ShowRestoreList() {
+    RestoreListDialog list(GatherRestoreItems(scriptKeeper_.Directory(), scriptKeeper_.Path()), this);
+    list.exec();
+    if (list.HistoryCleared()) {
+        Status->ShowMessage(ClearScriptHistory() ? u"The history of scripts is cleared"_s
+                                                 : u"Some scripts of the history could not be removed"_s);
+        return;
+    }
+    const RestoreItem* item = list.Chosen();
+    if (item == nullptr) {
+        return;
+    }
+    if (item->kind == RestoreItem::Kind::Recovery) {
+        OpenFile(item->file);
+        return;
+    }
+    if (!currentFile_.isEmpty()) {
+        ShowUnnamedScript();
+        if (!currentFile_.isEmpty()) {
+            return;  // the named file's changes were not settled
+        }
+    }
+    const RestoreItem chosen = *item;
+    ReplaceScript(chosen.text, u"Restored: %1 (Ctrl+Z takes it back)"_s.arg(DescribeRestoreItem(chosen)));
+    if (chosen.kind == RestoreItem::Kind::OtherWindow && ScriptText->toPlainText() == chosen.text) {
+        QFile::remove(chosen.path);  // it is this window's script now
+    }
 }
 
 void CBrindlecombeDlg::ChooseFileToOpen() {
@@ -337,7 +433,9 @@ bool CBrindlecombeDlg::MayDiscardChanges() {
     ask.setDefaultButton(QMessageBox::Save);
     switch (ask.exec()) {
         case QMessageBox::Save: return SaveFile();
-        case QMessageBox::Discard: return true;
+        case QMessageBox::Discard:
+            scriptKeeper_.ForgetChanges();
+            return true;
         default: return false;
     }
 }

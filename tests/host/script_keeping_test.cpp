@@ -11,6 +11,7 @@
 #include "dialog_driver.h"
 #include "host_test_main.h"
 #include "files/kept_script.h"
+#include "window/status_line.h"
 
 using namespace Qt::StringLiterals;
 
@@ -46,6 +47,14 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+QStringList DamagedFiles() {
+    QStringList paths;
+    for (const QFileInfo& file : QDir(StateDirectory()).entryInfoList({u"script.damaged-*"_s}, QDir::Files)) {
+        paths << file.absoluteFilePath();
+    }
+    return paths;
 }
 
 }  // namespace
@@ -97,7 +106,7 @@ private slots:
         QTest::keyClicks(dialog->ScriptText, u"kept = 1;"_s);
         QTRY_COMPARE_WITH_TIMEOUT(LoadKeptScript(KeptScriptPath()).script.text, u"kept = 1;"_s, 10000);
         QCOMPARE(QDir(stateHome_->path() + u"/brindlecombe"_s).entryList(QDir::Files),
-                 QStringList{u"script"_s});
+                 (QStringList{u"script"_s, u"script.lock"_s}));
         QCOMPARE(FileBytes(KeptScriptPath()),
                  QByteArray("Brindlecombe script 1 cursor 9 bytes 9\nkept = 1;"));
     }
@@ -137,8 +146,12 @@ private slots:
         QCOMPARE(warnings.recorded().size(), 1);
         QVERIFY2(warnings.recorded().first().contains(u"starts empty"_s),
                  qPrintable(warnings.recorded().first()));
-        // The damaged file is kept aside; typing then saves afresh.
-        QCOMPARE(FileBytes(KeptScriptPath() + u".damaged"_s), bytes);
+        // The damaged file is kept aside under a name of its own, which the
+        // status line gives in full; typing then saves afresh.
+        const QStringList aside = DamagedFiles();
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(FileBytes(aside.first()), bytes);
+        QVERIFY2(dialog->Status->Message().contains(aside.first()), qPrintable(dialog->Status->Message()));
         QTest::keyClicks(dialog->ScriptText, u"new"_s);
         dialog->close();
         QCOMPARE(LoadKeptScript(KeptScriptPath()).script.text, u"new"_s);

@@ -300,7 +300,8 @@ private slots:
         QVERIFY(dialog->isWindowModified());
         QTest::keyClick(dialog->ScriptText, Qt::Key_S, Qt::ControlModifier);
         QVERIFY(!dialog->isWindowModified());
-        QCOMPARE(FileBytes(script), QByteArray("y = 2; x = 1;\nprint(\"\xC3\xA9\");\n"));
+        // The file keeps its CRLF line ends.
+        QCOMPARE(FileBytes(script), QByteArray("y = 2; x = 1;\r\nprint(\"\xC3\xA9\");\r\n"));
         // Written through a temporary renamed over the file: nothing else left.
         QCOMPARE(QDir(files.path()).entryList(QDir::Files), QStringList{u"count.fm"_s});
 
@@ -311,9 +312,7 @@ private slots:
         };
         const Refused refused[] = {
             {QByteArray("a = 1;\nb\0c", 10), u"NUL byte (line 2)"_s},
-            {QByteArray("a = 1;\n\n\"\xff\xfe\";"), u"not valid UTF-8 text (line 3)"_s},
-            {QByteArray("\xC0\x80"), u"not valid UTF-8"_s},
-            {QByteArray("\xED\xA0\x80"), u"not valid UTF-8"_s},
+            {QByteArray("\n\n\0", 3), u"NUL byte (line 3)"_s},
         };
         const QString bad = files.filePath(u"bad.fm"_s);
         for (const Refused& r : refused) {
