@@ -19,6 +19,7 @@
 #include "run/engine_script.h"
 #include "fennimarch.hpp"
 #include "files/host_paths.h"
+#include "editor/edit_tracker.h"
 #include "editor/find_bar.h"
 #include "editor/indent_keys.h"
 #include "files/kept_script.h"
@@ -82,7 +83,8 @@ CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
       AppIcon(LoadAppIcon()),
       settings_(SettingsFilePath(), QSettings::IniFormat),
       scriptKeeper_(ScriptText, StateDirectory(),
-                    [this](const QString& message) { ShowStatus(message); }) {
+                    [this](const QString& message) { ShowStatus(message); }),
+      runEdits_(new EditTracker(ScriptText->document())) {
     setWindowTitle(kCaption);
     setWindowIcon(AppIcon);
     setFont(DialogFont());
@@ -195,6 +197,7 @@ void CBrindlecombeDlg::StartRun(StepMode mode, bool observed) {
     }
     fennimarch::RegisterBuiltins();
     runScript_ = ToEngineScript(ScriptText->document()->toRawText());
+    NoteRunStart();
     runLines_ = 0;
     runErrors_ = 0;
     lastErrorLine_ = 0;

@@ -5,16 +5,21 @@
 #include <QIcon>
 #include <QSettings>
 #include <functional>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "window/dialog_units.h"
 #include "editor/code_editor.h"
 #include "output/output_view.h"
 #include "run/pause_controller.h"
+#include "run/script_place.h"
 #include "files/script_codec.h"
 #include "files/script_keeper.h"
 #include "run/script_runner.h"
 
+class EditTracker;
 class FindBar;
 class QAction;
 class QMenu;
@@ -155,6 +160,13 @@ private:
     void ClearPause();
     // The right-hand column: the step panel and the variables pane.
     int InspectorWidth() const;
+    // Positions of the run's copy of the script in the box as it is now,
+    // through the edits made since the run began; none when deleted.
+    void NoteRunStart();
+    std::optional<int> PositionNow(std::size_t offset) const;
+    std::optional<ScriptPlace> PlaceNow(std::size_t offset) const;
+    // The breakpoints as lines of the run's copy.
+    std::set<int> RunBreakpoints() const;
 
     QSettings settings_;
     ScriptKeeper scriptKeeper_;
@@ -170,6 +182,8 @@ private:
     QString currentFile_;
     ScriptLayout fileLayout_;  // how the named file's bytes were laid out
     std::string runScript_;  // the bytes the last run was given
+    EditTracker* runEdits_;  // the box's edits since the last run began
+    std::vector<int> runLineStarts_;  // the box's line starts when it began
     qint64 runLines_ = 0;
     int runErrors_ = 0;  // error lines of the run so far
     int lastErrorLine_ = 0;

@@ -5,6 +5,10 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTextBlock>
+#include <algorithm>
+#include <climits>
+
+#include "editor/edit_tracker.h"
 
 #include "window/brindlecombe_dlg.h"
 #include "run/script_place.h"
@@ -18,16 +22,6 @@ namespace {
 
 const QString kVariablesShownKey = u"Inspect/VariablesShown"_s;
 constexpr int kTokenTextLimit = 40;
-
-// The document position of byte `offset` of the run's script.
-int DocumentPosition(const QTextDocument* document, std::string_view script, std::size_t offset) {
-    const ScriptPlace place = PlaceOfOffset(script, offset);
-    const QTextBlock block = document->findBlockByNumber(qMax(0, place.line - 1));
-    if (!block.isValid()) {
-        return document->characterCount() - 1;
-    }
-    return block.position() + qBound(0, place.column - 1, block.length() - 1);
-}
 
 }  // namespace
 
@@ -56,7 +50,7 @@ void CBrindlecombeDlg::InstallInspector() {
 
     connect(&pause_, &PauseController::Paused, this, &CBrindlecombeDlg::OnPaused);
     connect(ScriptText, &CodeEditor::BreakpointsChanged, this,
-            [this] { pause_.SetBreakpoints(ScriptText->Breakpoints()); });
+            [this] { pause_.SetBreakpoints(RunBreakpoints()); });
     connect(ScriptText, &CodeEditor::BreakpointMoved, this, [this](int from, int to) {
         Status->ShowMessage(to == 0 ? u"No breakpoint: no token starts at line %1 or below it, so a run cannot stop there"_s.arg(from)
                                     : u"Breakpoint set at line %2: no token starts at line %1, so a run cannot stop there"_s.arg(from).arg(to));
@@ -113,20 +107,73 @@ void CBrindlecombeDlg::OnPaused(const PausePoint& point) {
         return;
     }
     const std::string_view script = runScript_;
-    ScriptText->MarkStep(DocumentPosition(ScriptText->document(), script, point.start),
-                         DocumentPosition(ScriptText->document(), script, point.start + point.length));
+    // Where the token is now: the box may have been edited since the run began.
+    const std::optional<int> first = PositionNow(point.start);
+    const std::optional<int> last = point.length == 0 ? first : PositionNow(point.start + point.length - 1);
+    PausePoint mapped = point;
+    QString where;
+    if (first && last) {
+        ScriptText->MarkStep(*first, *last + (point.length == 0 ? 0 : 1));
+        mapped.line = ScriptText->document()->findBlock(*first).blockNumber() + 1;
+        where = u"Paused at line %1"_s.arg(mapped.line);
+    } else {
+        ScriptText->ClearStepMark();
+        where = u"Paused at a token deleted since the run began (line %1 of the run's copy)"_s.arg(point.line);
+    }
     const std::size_t shown = qMin<std::size_t>(point.length, kTokenTextLimit);
     const std::size_t start = qMin(point.start, script.size());
     QString token = QString::fromUtf8(script.data() + start, static_cast<qsizetype>(qMin(shown, script.size() - start)));
     if (point.length > shown) {
         token += u"\u2026"_s;
     }
-    Steps->ShowPoint(point, token.replace(u"\r\n"_s, u" "_s).replace(u'\n', u' '));
+    Steps->ShowPoint(mapped, token.replace(u"\r\n"_s, u" "_s).replace(u'\n', u' '));
     Steps->show();
     Variables->SetVariables(point.variables);
     PlaceControls();
-    Status->ShowMessage(u"Paused at line %1 \u00b7 F10 statement \u00b7 F11 reduction \u00b7 F5 continue"_s.arg(point.line));
+    Status->ShowMessage(where + u" \u00b7 F10 statement \u00b7 F11 reduction \u00b7 F5 continue"_s);
     emit RunPaused();
+}
+
+void CBrindlecombeDlg::NoteRunStart() {
+    runEdits_->Start();
+    runLineStarts_.clear();
+    for (QTextBlock block = ScriptText->document()->begin(); block.isValid(); block = block.next()) {
+        runLineStarts_.push_back(block.position());
+    }
+}
+
+std::optional<int> CBrindlecombeDlg::PositionNow(std::size_t offset) const {
+    if (runLineStarts_.empty()) {
+        return std::nullopt;
+    }
+    const ScriptPlace place = PlaceOfOffset(runScript_, offset);
+    const auto line = static_cast<std::size_t>(qBound(1, place.line, int(runLineStarts_.size())));
+    const int lineEnd = line < runLineStarts_.size() ? runLineStarts_[line] - 1 : INT_MAX;
+    return runEdits_->Map(qMin(runLineStarts_[line - 1] + place.column - 1, lineEnd));
+}
+
+std::optional<ScriptPlace> CBrindlecombeDlg::PlaceNow(std::size_t offset) const {
+    const std::optional<int> position = PositionNow(offset);
+    if (!position) {
+        return std::nullopt;
+    }
+    const QTextBlock block = ScriptText->document()->findBlock(*position);
+    return ScriptPlace{block.blockNumber() + 1, *position - block.position() + 1};
+}
+
+std::set<int> CBrindlecombeDlg::RunBreakpoints() const {
+    if (!runEdits_->Edited() || runLineStarts_.empty()) {
+        return ScriptText->Breakpoints();
+    }
+    // Lines inserted since the run began are not in the run's copy.
+    std::set<int> lines;
+    for (int line : ScriptText->Breakpoints()) {
+        const QTextBlock block = ScriptText->document()->findBlockByNumber(line - 1);
+        if (const std::optional<int> then = runEdits_->MapBack(block.position())) {
+            lines.insert(int(std::upper_bound(runLineStarts_.begin(), runLineStarts_.end(), *then) - runLineStarts_.begin()));
+        }
+    }
+    return lines;
 }
 
 void CBrindlecombeDlg::ClearPause() {

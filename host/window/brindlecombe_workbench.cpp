@@ -181,10 +181,17 @@ void CBrindlecombeDlg::OnOutputArrived(std::string_view bytes) {
 
 void CBrindlecombeDlg::OnErrorArrived(std::string_view bytes, fennimarch::ErrorPosition position) {
     runLines_ += std::count(bytes.begin(), bytes.end(), '\n');
-    const ScriptPlace place = PlaceOfOffset(runScript_, position.offset);
+    // Where the quoted token is in the box now, which may have been edited
+    // since the run began.
+    const std::optional<ScriptPlace> now = PlaceNow(position.offset);
+    const ScriptPlace place = now.value_or(PlaceOfOffset(runScript_, position.offset));
     lastErrorLine_ = place.line;
     if (runErrors_++ == 0) {
-        ScriptText->MarkErrorLine(place.line);
+        if (now) {
+            ScriptText->MarkErrorLine(place.line);
+        } else {
+            Status->ShowMessage(u"The first error's token was deleted since the run began"_s);
+        }
     }
     OutputText->AppendError(bytes, place);
 }

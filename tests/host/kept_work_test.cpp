@@ -66,6 +66,14 @@ void ChooseInRestoreList(int row) {
     });
 }
 
+// The script box's text under the mark of the token being read.
+QString MarkedToken(const CBrindlecombeDlg& dialog) {
+    for (const QTextEdit::ExtraSelection& selection : dialog.ScriptText->extraSelections()) {
+        if (selection.cursor.hasSelection()) return selection.cursor.selectedText();
+    }
+    return {};
+}
+
 int ModeOf(const QString& path) {
     struct stat status {};
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 0777) : -1;
@@ -305,6 +313,40 @@ private slots:
         auto dialog = ShowDialog(false);
         QVERIFY(dialog);
         QCOMPARE(dialog->ScriptText->Breakpoints(), std::set<int>{4});
+    }
+
+    // The run reads its own copy; what the dialog shows of it follows the
+    // edits made since it began.
+    void pausedRunAndEditedTextAgree() {
+        auto dialog = ShowDialog();
+        QVERIFY(dialog);
+        dialog->ScriptText->setPlainText(u"a = 1;\nb = 2;\nc = 3;\nd = 4;\ne = 5;\n"_s);
+        dialog->ScriptText->ToggleBreakpoint(2);
+        QSignalSpy paused(dialog.get(), &CBrindlecombeDlg::RunPaused);
+        QSignalSpy ended(dialog.get(), &CBrindlecombeDlg::RunEnded);
+        QTest::mouseClick(dialog->RunButton, Qt::LeftButton);
+        QVERIFY(paused.wait(kWaitMs));
+        QTextCursor top(dialog->ScriptText->document());
+        top.insertText(u"// one\n// two\n"_s);
+        QTest::keyClick(dialog.get(), Qt::Key_F10);
+        QVERIFY(paused.wait(kWaitMs));
+        QCOMPARE(MarkedToken(*dialog), u"c"_s);
+        QVERIFY2(dialog->Steps->Summary().contains(u"Paused at line 5"_s), qPrintable(dialog->Steps->Summary()));
+        // A breakpoint set now, at d's line as it is now, pauses at d.
+        dialog->ScriptText->ToggleBreakpoint(6);
+        QTest::keyClick(dialog.get(), Qt::Key_F5);
+        QVERIFY(paused.wait(kWaitMs));
+        QCOMPARE(MarkedToken(*dialog), u"d"_s);
+        // A token whose text is deleted: the dialog says so.
+        QTextCursor line(dialog->ScriptText->document()->findBlockByNumber(6));
+        line.select(QTextCursor::BlockUnderCursor);
+        line.removeSelectedText();
+        QTest::keyClick(dialog.get(), Qt::Key_F10);
+        QVERIFY(paused.wait(kWaitMs));
+        QVERIFY2(dialog->Status->Message().contains(u"deleted since the run began"_s), qPrintable(dialog->Status->Message()));
+        QCOMPARE(MarkedToken(*dialog), QString());
+        QTest::keyClick(dialog.get(), Qt::Key_F5);
+        QVERIFY(ended.wait(kWaitMs));
     }
 
     // A named file's breakpoints come back when it is opened again.
