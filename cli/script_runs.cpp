@@ -29,7 +29,12 @@ ExitStatus ScriptRuns::RunPrepared(std::string_view text, std::size_t held) {
         return kRunFailed;
     }
     fennimarch::SetMemoryLimit(std::max<std::size_t>(memoryLimit_ - texts, 1));
-    fennimarch::RegisterBuiltins();
+    // Without its functions the script would read "print" as a variable.
+    if (!fennimarch::RegisterBuiltins()) {
+        std::fputs("fennimarch: out of memory: the built-in functions could not be registered\n", stderr);
+        lastResult_ = fennimarch::RunResult::OutOfMemory;
+        return kRunFailed;
+    }
     ResumeOutput();
     WatchRun(timeLimit_);
     fennimarch::RunResult result = fennimarch::RunScript(text);
