@@ -25,8 +25,8 @@ constexpr const char* kUsage =
     "  --no-replay            scan and parse every loop pass afresh instead of\n"
     "                         replaying the first (slower; the output is the same)\n"
     "  --timeout SECONDS      stop a run that lasts longer (exit status 3)\n"
-    "  --memory-limit BYTES   ceiling on what a script's values may hold; it\n"
-    "                         also bounds the input read\n"
+    "  --memory-limit BYTES   ceiling on all a run takes: the script's values,\n"
+    "                         the inputs held and the engine's copy of one\n"
     "  --help                 show this help and exit\n"
     "  --version              show the version and exit\n"
     "\n"
@@ -36,11 +36,13 @@ constexpr const char* kUsage =
     "is kept in $XDG_STATE_HOME/fennimarch/history.\n"
     "\n"
     "Exit status: 0 when every run was accepted, 1 when a run ended with a\n"
-    "syntax error, the stack limit or out of memory, 2 for a bad command line\n"
-    "or an unreadable FILE (nothing is run), 3 when a run was stopped by\n"
-    "--timeout, 4 when standard output could not be written (the run is\n"
-    "stopped and nothing more is run). Runs typed in an interactive session\n"
-    "change the status only by a failed write.\n";
+    "syntax error, the stack limit or out of memory (or the inputs did not\n"
+    "fit in the memory limit), 2 for a bad command line or an unreadable FILE\n"
+    "(nothing is run), 3 when a run was stopped by --timeout, 4 when standard\n"
+    "output could not be written (the run is stopped and nothing more is\n"
+    "run). Runs typed in an interactive session change the status only by a\n"
+    "failed write. SIGINT, SIGHUP and SIGTERM stop the run, write out what it\n"
+    "printed and end the runner by that signal (status 130, 129, 143).\n";
 
 constexpr const char* kVersion =
     "fennimarch %s\n"
