@@ -2,6 +2,7 @@
 
 #include "memory_account.h"
 #include "output.h"
+#include "text_steps.h"
 #include "variable_access.h"
 
 namespace fennimarch {
@@ -16,14 +17,16 @@ Value Failed(const char* message) {
 Value Join(const Text& head, std::string_view tail) {
     std::size_t growth = 0;
     // A text held in place takes nothing from the heap.
-    if (head.size() + tail.size() <= Text::kSmall) return Value::FromText(head.Append(tail, growth));
+    if (head.size() + tail.size() <= Text::kSmall) return Value::FromText(*head.Append(tail, growth));
     // Charge the worst case first, so that a text too long for the ceiling
     // is never allocated.
     if (!ChargeMemory(head.size() + tail.size())) return Value::FromNumber(0.0f);
-    Text joined = head.Append(tail, growth);
+    std::optional<Text> joined = head.Append(tail, growth);
     CreditMemory(head.size() + tail.size());
+    // A stop during a long copy ends the run, as the ceiling does.
+    if (!joined) return Value::FromNumber(0.0f);
     ChargeMemory(growth);
-    return Value::FromText(std::move(joined));
+    return Value::FromText(std::move(*joined));
 }
 
 // Joins two texts; a number on either side (its text null) is first
@@ -51,7 +54,7 @@ const Text* TextOf(const Value& v) { return IsString(v) ? &v.text : nullptr; }
 // Texts are equal when their bytes are; a text is equal to itself at once.
 bool SameText(std::string_view left, std::string_view right) {
     if (left.size() != right.size()) return false;
-    return left.data() == right.data() || left == right;
+    return left.data() == right.data() || EqualInSteps(left, right);
 }
 
 }  // namespace

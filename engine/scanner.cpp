@@ -12,6 +12,7 @@
 #include "lexical_rules.h"
 #include "memory_account.h"
 #include "output.h"
+#include "text_steps.h"
 #include "variable_store.h"
 
 namespace fennimarch {
@@ -68,11 +69,19 @@ void ScanText(std::string_view text) {
     // cannot be allocated, ends the run as out of memory.
     if (length > 0xFFFFFFF0u) throw std::bad_alloc();
     char* chars = new char[length + 2];
-    if (length != 0) std::memcpy(chars, text.data(), length);
-    chars[length] = '\0';
-    chars[length + 1] = '\0';
+    // In steps: a stop on the way ends the run at its first token, the text
+    // cut where the copy stopped.
+    std::size_t copied = 0;
+    while (copied < length) {
+        const std::size_t step = std::min(kTextStep, length - copied);
+        std::memcpy(chars + copied, text.data() + copied, step);
+        copied += step;
+        if (copied < length && !TextStepGoesOn()) break;
+    }
+    chars[copied] = '\0';
+    chars[copied + 1] = '\0';
     s.chars.reset(chars);
-    s.length = static_cast<std::uint32_t>(length);
+    s.length = static_cast<std::uint32_t>(copied);
     s.position = 0;
     s.tokenStart = 0;
     s.tokenLength = 0;
@@ -152,7 +161,10 @@ Text LiteralText(std::uint32_t offset, std::uint32_t length) {
     if (found != literals.end()) return found->second;
     // Kept for the run, and by every temporary made from it.
     if (!ChargeMemory(Text::HeldBytes(length) + sizeof(Text) + 32)) return Text();
-    return literals.emplace(offset, Text(ScanSpan(offset, length))).first->second;
+    // A stop during a long copy ends the run, and keeps nothing.
+    std::optional<Text> copy = Text::CopyInSteps(ScanSpan(offset, length));
+    if (!copy) return Text();
+    return literals.emplace(offset, std::move(*copy)).first->second;
 }
 
 std::uint32_t ScanPosition() { return Engine.scanner.position; }

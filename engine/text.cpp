@@ -1,7 +1,10 @@
 #include "text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+
+#include "text_steps.h"
 
 namespace fennimarch {
 
@@ -20,6 +23,29 @@ void CopyShort(char* to, const char* from, std::size_t count) {
     } else {
         for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
     }
+}
+
+// Appends `tail` to `bytes` in steps, growing the capacity as appending
+// would (to the length needed, or twice the capacity when that is more);
+// `growth` receives what the capacity grew by. A stop on the way leaves
+// `bytes` as it was. `tail` may lie in `bytes`: it stays where it is until
+// the end.
+bool GrowInSteps(std::string& bytes, std::string_view tail, std::size_t& growth) {
+    const std::size_t length = bytes.size();
+    const std::size_t before = bytes.capacity();
+    if (before - length >= tail.size()) {
+        if (!AppendInSteps(bytes, tail)) {
+            bytes.resize(length);
+            return false;
+        }
+        return true;
+    }
+    std::string larger;
+    larger.reserve(std::max(length + tail.size(), 2 * before));
+    if (!AppendInSteps(larger, bytes) || !AppendInSteps(larger, tail)) return false;
+    bytes.swap(larger);
+    growth = bytes.capacity() - before;
+    return true;
 }
 
 }  // namespace
@@ -43,7 +69,15 @@ Text::Text(std::string_view bytes) {
     words_.length = bytes.size();
 }
 
-Text Text::Append(std::string_view tail, std::size_t& growth) const {
+std::optional<Text> Text::CopyInSteps(std::string_view bytes) {
+    if (bytes.size() <= kTextStep) return Text(bytes);
+    std::unique_ptr<Buffer> buffer(new Buffer{1, std::string()});
+    buffer->bytes.reserve(bytes.size());
+    if (!AppendInSteps(buffer->bytes, bytes)) return std::nullopt;
+    return Text(buffer.release(), bytes.size());
+}
+
+std::optional<Text> Text::Append(std::string_view tail, std::size_t& growth) const {
     growth = 0;
     if (tail.empty()) return *this;
     const std::size_t length = size();
@@ -58,6 +92,11 @@ Text Text::Append(std::string_view tail, std::size_t& growth) const {
         // that lies inside the buffer itself is copied out first, since the
         // buffer may move while it grows.
         std::string& bytes = buffer->bytes;
+        if (length + tail.size() > kTextStep) {
+            if (!GrowInSteps(bytes, tail, growth)) return std::nullopt;
+            ++buffer->holders;
+            return Text(buffer, length + tail.size());
+        }
         const char* data = bytes.data();
         std::string copy;
         if (tail.data() >= data && tail.data() < data + bytes.size()) {
@@ -73,8 +112,7 @@ Text Text::Append(std::string_view tail, std::size_t& growth) const {
     // Owned here until it is filled, in case the allocation fails.
     std::unique_ptr<Buffer> fresh(new Buffer{1, std::string()});
     fresh->bytes.reserve(length + tail.size());
-    fresh->bytes.append(view());
-    fresh->bytes.append(tail);
+    if (!AppendInSteps(fresh->bytes, view()) || !AppendInSteps(fresh->bytes, tail)) return std::nullopt;
     growth = HeldBytes(fresh->bytes.capacity());
     return Text(fresh.release(), length + tail.size());
 }

@@ -20,6 +20,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -68,8 +69,13 @@ public:
 
     // The text followed by `tail`. Shares this text's buffer when nothing was
     // appended to it yet; `growth` receives the bytes newly allocated, a
-    // new buffer's header included.
-    Text Append(std::string_view tail, std::size_t& growth) const;
+    // new buffer's header included. Long texts are copied in steps: none
+    // when a stop ended the run on the way (nothing is then kept).
+    std::optional<Text> Append(std::string_view tail, std::size_t& growth) const;
+
+    // A copy of `bytes`, made in steps when they are long: none when a stop
+    // ended the run on the way.
+    static std::optional<Text> CopyInSteps(std::string_view bytes);
 
 private:
     struct Buffer {

@@ -5,6 +5,7 @@
 
 #include "memory_account.h"
 #include "output.h"
+#include "text_number.h"
 
 namespace fennimarch {
 
@@ -15,19 +16,17 @@ Text NumberToText(float n) {
 }
 
 float TextToNumber(std::string_view text) {
-    // strtod needs a terminated string; most texts that reach here are short.
+    // strtod needs a terminated string; most texts that reach here are
+    // short, and a long one is put shortly first.
     char small[64];
-    std::string large;
-    const char* start;
     if (text.size() < sizeof small) {
         text.copy(small, text.size());
         small[text.size()] = '\0';
-        start = small;
-    } else {
-        large.assign(text);
-        start = large.c_str();
+        return static_cast<float>(std::strtod(small, nullptr));
     }
-    return static_cast<float>(std::strtod(start, nullptr));
+    bool stopped = false;
+    const std::string shortForm = ShortNumberText(text, stopped);
+    return static_cast<float>(std::strtod(shortForm.c_str(), nullptr));
 }
 
 void Assign(Value& target, const Value& source) {

@@ -146,14 +146,14 @@ TEST(Value, TruthTest) {
 TEST(Text, AppendSharesStorageWithoutChangingEarlierTexts) {
     std::size_t growth = 0;
     Text a("ab");
-    Text b = a.Append("cd", growth);
-    Text c = b.Append("ef", growth);
-    Text d = b.Append("XY", growth);  // b's buffer already went on: copies
+    Text b = *a.Append("cd", growth);
+    Text c = *b.Append("ef", growth);
+    Text d = *b.Append("XY", growth);  // b's buffer already went on: copies
     EXPECT_EQ(a.view(), "ab");
     EXPECT_EQ(b.view(), "abcd");
     EXPECT_EQ(c.view(), "abcdef");
     EXPECT_EQ(d.view(), "abcdXY");
-    Text self = c.Append(c.view(), growth);
+    Text self = *c.Append(c.view(), growth);
     EXPECT_EQ(self.view(), "abcdefabcdef");
     EXPECT_EQ(c.view(), "abcdef");
 }
@@ -171,7 +171,7 @@ TEST(Text, KeepsItsBytesOnBothSidesOfTheHeldSize) {
     for (std::size_t step = 0; step < 3 * Text::kSmall; ++step) {
         const std::string piece = pieceAt(step);
         std::size_t growth = 0;
-        text = text.Append(piece, growth);
+        text = *text.Append(piece, growth);
         expected += piece;
         ASSERT_EQ(text.view(), expected) << step;
         ASSERT_EQ(text.size(), expected.size()) << step;
@@ -179,7 +179,7 @@ TEST(Text, KeepsItsBytesOnBothSidesOfTheHeldSize) {
         if (expected.size() <= Text::kSmall) {
             EXPECT_EQ(growth, 0u) << "a held text allocates nothing: " << step;
         }
-        Text twice = text.Append(text.view(), growth);
+        Text twice = *text.Append(text.view(), growth);
         ASSERT_EQ(twice.view(), expected + expected) << step;
         earlier.push_back(text);
     }
