@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "fennimarch.h"
+#include "fennimarch.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "fennimarch.h"
+#include "fennimarch.hpp"
 #include "text_steps.h"
 
 namespace fennimarch {
