@@ -24,6 +24,7 @@ done
 
 root=$(mktemp -d /var/tmp/fennimarch-chroot.XXXXXX)
 cleanup() {
+  umount "$root/dev/pts" 2>/dev/null || true
   umount "$root/proc" 2>/dev/null || true
   rm -rf "$root"
 }
@@ -37,6 +38,7 @@ step "a minimal Debian 12 from $mirror"
 debootstrap --variant=minbase bookworm "$root" "$mirror" >"$root.log" 2>&1 || fail "debootstrap: $(tail -5 "$root.log")"
 rm -f "$root.log"
 mount -t proc proc "$root/proc"
+mount -t devpts devpts "$root/dev/pts"
 cp build/*_"$version"_*.deb examples/embed/embed.c examples/embed/CMakeLists.txt "$root/tmp/"
 in_root apt-get update -qq
 
@@ -73,5 +75,6 @@ in_root fc-list | grep -q 'DejaVu Sans Mono' || fail "the code font is not insta
 in_root fc-list | grep -q 'AR PL UMing' || fail "the Chinese font is not installed"
 in_root appstreamcli refresh-cache --force >/dev/null 2>&1 || true
 in_root appstreamcli get org.example.fennimarch.brindlecombe | grep -q Brindlecombe || fail "AppStream does not list the dialog"
-in_root env QT_QPA_PLATFORM=offscreen brindlecombe --version >/dev/null 2>&1 || printf 'note: brindlecombe --version did not answer\n'
+in_root timeout 10 env QT_QPA_PLATFORM=offscreen brindlecombe --version >/dev/null 2>&1 ||
+  printf 'note: brindlecombe --version did not answer on the terminal\n'
 echo "check_debian_chroot: all checks passed"
