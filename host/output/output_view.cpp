@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -38,6 +39,11 @@ OutputView::OutputView(QWidget* parent) : QAbstractScrollArea(parent) {
     QPalette shades = palette();
     shades.setColor(QPalette::Base, shades.color(QPalette::Window));
     setPalette(shades);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!keepRowInLine_) {
+            topRowInLine_ = 0;
+        }
+    });
     UpdateScrollBars();
 }
 
@@ -55,6 +61,7 @@ void OutputView::Changed(Change change) {
     UpdateScrollBars();
     if (following) {
         verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+        ShowEndOfLastLine();
     } else if (dropped > 0) {
         // A reader scrolled back stays on the lines being read.
         const std::int64_t kept = top - dropped + (hiddenBefore == 0 ? 1 : 0);
@@ -402,7 +409,7 @@ std::vector<OutputView::ShownLine> OutputView::LayOutVisible() const {
     std::vector<ShownLine> shown;
     const int height = viewport()->height();
     const std::int64_t rows = NoteRows() + lines_.LineCount();
-    int y = 0;
+    int y = wrap_ ? -topRowInLine_ * RowHeight() : 0;
     for (std::int64_t row = verticalScrollBar()->value(); y < height && row < rows; ++row) {
         if (row < NoteRows()) {
             ShownLine note;
@@ -522,12 +529,27 @@ QRect OutputView::RectOf(OutputPos pos) {
 void OutputView::ScrollToShow(OutputPos pos) {
     const std::int64_t row = NoteRows() + lines_.LineOf(pos);
     QScrollBar* const vertical = verticalScrollBar();
-    if (row < vertical->value() || (wrap_ && row >= vertical->value() + VisibleRows() / 2)) {
-        vertical->setValue(static_cast<int>(std::max<std::int64_t>(0, row - (wrap_ ? 0 : VisibleRows() / 2))));
-    } else if (row >= vertical->value() + VisibleRows()) {
-        vertical->setValue(static_cast<int>(row - VisibleRows() / 2));
+    if (!wrap_ && (row < vertical->value() || row >= vertical->value() + VisibleRows())) {
+        vertical->setValue(static_cast<int>(std::max<std::int64_t>(0, row - VisibleRows() / 2)));
     }
     if (wrap_) {
+        // Within a tall wrapped line, the row that holds `pos`.
+        const std::int64_t line = lines_.LineOf(pos);
+        const ShownLine shown = LayOutLine(line, 0);
+        int row = 0;
+        if (IsLong(line)) {
+            row = static_cast<int>((pos - lines_.LineStart(line)) / static_cast<OutputPos>(WrapColumns()));
+        } else if (!shown.pieces.empty()) {
+            const Piece& piece = shown.pieces.front();
+            row = piece.layout->lineForTextPosition(piece.text.CharAt(static_cast<int>(pos - piece.from))).lineNumber();
+        }
+        if (vertical->value() != NoteRows() + line || row < topRowInLine_ || row >= topRowInLine_ + VisibleRows()) {
+            keepRowInLine_ = true;
+            vertical->setValue(static_cast<int>(NoteRows() + line));
+            topRowInLine_ = std::max(0, row - VisibleRows() / 2);
+            keepRowInLine_ = false;
+        }
+        Invalidate();
         return;
     }
     const std::int64_t line = lines_.LineOf(pos);
@@ -540,6 +562,58 @@ void OutputView::ScrollToShow(OutputPos pos) {
     if (x < horizontal->value() || x > horizontal->value() + width) {
         horizontal->setValue(std::max(0, x - width / 2));
     }
+}
+
+int OutputView::RowsOf(std::int64_t line) const {
+    if (line < 0) {
+        return 1;
+    }
+    return wrap_ && !IsLong(line) ? LayOutLine(line, 0).rows : EstimatedRows(line);
+}
+
+void OutputView::ScrollRows(int rows) {
+    QScrollBar* const vertical = verticalScrollBar();
+    if (!wrap_) {
+        vertical->setValue(vertical->value() + rows);
+        return;
+    }
+    keepRowInLine_ = true;
+    for (; rows > 0; --rows) {
+        if (topRowInLine_ + 1 < RowsOf(vertical->value() - NoteRows())) {
+            ++topRowInLine_;
+        } else if (vertical->value() < vertical->maximum()) {
+            vertical->setValue(vertical->value() + 1);
+            topRowInLine_ = 0;
+        }
+    }
+    for (; rows < 0; ++rows) {
+        if (topRowInLine_ > 0) {
+            --topRowInLine_;
+        } else if (vertical->value() > 0) {
+            vertical->setValue(vertical->value() - 1);
+            topRowInLine_ = RowsOf(vertical->value() - NoteRows()) - 1;
+        }
+    }
+    keepRowInLine_ = false;
+    Invalidate();
+}
+
+void OutputView::ShowEndOfLastLine() {
+    const std::int64_t last = lines_.LineCount() - 1;
+    if (!wrap_ || last < 0 || verticalScrollBar()->value() != NoteRows() + last) {
+        return;
+    }
+    topRowInLine_ = std::max(0, RowsOf(last) - VisibleRows());
+}
+
+void OutputView::wheelEvent(QWheelEvent* event) {
+    if (!wrap_ || (event->modifiers() & Qt::ControlModifier)) {
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    constexpr int kRowsPerNotch = 3;
+    ScrollRows(-event->angleDelta().y() * kRowsPerNotch / 120);
+    event->accept();
 }
 
 void OutputView::resizeEvent(QResizeEvent* event) {
@@ -576,10 +650,10 @@ void OutputView::keyPressEvent(QKeyEvent* event) {
     QScrollBar* const horizontal = horizontalScrollBar();
     const bool control = event->modifiers() & Qt::ControlModifier;
     switch (event->key()) {
-        case Qt::Key_Up: vertical->triggerAction(QAbstractSlider::SliderSingleStepSub); return;
-        case Qt::Key_Down: vertical->triggerAction(QAbstractSlider::SliderSingleStepAdd); return;
-        case Qt::Key_PageUp: vertical->triggerAction(QAbstractSlider::SliderPageStepSub); return;
-        case Qt::Key_PageDown: vertical->triggerAction(QAbstractSlider::SliderPageStepAdd); return;
+        case Qt::Key_Up: ScrollRows(-1); return;
+        case Qt::Key_Down: ScrollRows(1); return;
+        case Qt::Key_PageUp: ScrollRows(-VisibleRows()); return;
+        case Qt::Key_PageDown: ScrollRows(VisibleRows()); return;
         case Qt::Key_Left: horizontal->triggerAction(QAbstractSlider::SliderSingleStepSub); return;
         case Qt::Key_Right: horizontal->triggerAction(QAbstractSlider::SliderSingleStepAdd); return;
         case Qt::Key_Home:

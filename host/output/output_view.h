@@ -105,6 +105,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     // Some of a line's bytes laid out on one or (wrapped) more rows.
@@ -140,6 +141,12 @@ private:
     Piece MakePiece(std::int64_t line, OutputPos from, OutputPos end, QPointF origin, qreal wrapWidth) const;
     void PaintPiece(QPainter& painter, const Piece& piece) const;
     void ScrollToShow(OutputPos pos);
+    // Scrolls by `rows` screen rows; wrapped, also within a line's rows.
+    void ScrollRows(int rows);
+    // Rows line `line` takes as shown.
+    int RowsOf(std::int64_t line) const;
+    // Wrapped, with the last line at the top: its end at the bottom.
+    void ShowEndOfLastLine();
     void Invalidate();
 
     OutputLines lines_;
@@ -150,6 +157,10 @@ private:
     OutputPos cursor_ = 0;
     bool selecting_ = false;
     bool wrap_ = false;
+    // Wrapped: rows of the top line above the viewport (a wrapped line
+    // can be taller than the screen). Any other scroll resets it.
+    int topRowInLine_ = 0;
+    bool keepRowInLine_ = false;
     bool searchFromRunStart_ = false;
     OutputPos runStart_ = 0;
 };
