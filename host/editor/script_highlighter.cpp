@@ -122,6 +122,16 @@ void ScriptHighlighter::highlightBlock(const QString& text) {
         const int to = std::min(it->start + it->length, blockStart + static_cast<int>(text.size())) - blockStart;
         if (to > from) setFormat(from, to - from, format);
     }
+    // A byte of a file that is not UTF-8 stands out as a tinted cell: the
+    // reserved character it shows as has no glyph of its own in most fonts.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (IsEscapedByte(text.at(i))) {
+            QTextCharFormat byte = format(int(i));
+            byte.setBackground(ErrorLineBackground(colours));
+            byte.setFontUnderline(true);
+            setFormat(int(i), 1, byte);
+        }
+    }
     setCurrentBlockState(SignatureOf(blockStart, blockLength));
 }
 

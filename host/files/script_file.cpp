@@ -51,6 +51,6 @@ QString DescribeEscapedBytes(const ScriptLayout& layout) {
     if (layout.escapedBytes == 0) {
         return QString();
     }
-    return u"%1 bytes are not UTF-8: each shows as a reserved character (U+F780 to U+F7FF) and is saved and run as that byte"_s.arg(
-        layout.escapedBytes);
+    const QString count = layout.escapedBytes == 1 ? u"1 byte is"_s : u"%1 bytes are"_s.arg(layout.escapedBytes);
+    return u"%1 not UTF-8 (tinted), saved and run unchanged"_s.arg(count);
 }
