@@ -16,7 +16,6 @@
 #include "look/code_font.h"
 #include "window/dialog_font.h"
 #include "window/dialog_layout.h"
-#include "run/engine_script.h"
 #include "fennimarch.hpp"
 #include "files/host_paths.h"
 #include "editor/edit_tracker.h"
@@ -111,9 +110,12 @@ CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
     OutputText->SetWrapLines(settings_.value(kWrapOutputKey, false).toBool());
     connect(OutputText, &OutputView::WrapLinesChanged, this,
             [this](bool wrap) { settings_.setValue(kWrapOutputKey, wrap); });
-    connect(&runner_, &ScriptRunner::OutputArrived, this, &CBrindlecombeDlg::OnOutputArrived);
-    connect(&runner_, &ScriptRunner::ErrorArrived, this, &CBrindlecombeDlg::OnErrorArrived);
-    connect(&runner_, &ScriptRunner::RunFinished, this, &CBrindlecombeDlg::OnRunFinished);
+    connect(&session_, &RunSession::OutputArrived, OutputText, &OutputView::Append);
+    connect(&session_, &RunSession::ErrorArrived, this, &CBrindlecombeDlg::OnErrorArrived);
+    connect(&session_, &RunSession::Finished, this, &CBrindlecombeDlg::OnRunFinished);
+    connect(&session_, &RunSession::CloseDue, this, [this] { QDialog::done(closeResult_); });
+    connect(&session_, &RunSession::EngineRestarted, this, &CBrindlecombeDlg::OnEngineRestarted);
+    session_.SetPlaceNow([this](std::size_t offset) { return PlaceNow(offset); });
 
     scriptKeeper_.Restore();
     InstallWorkbench();
@@ -121,10 +123,7 @@ CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
     ScriptText->setFocus();
 }
 
-CBrindlecombeDlg::~CBrindlecombeDlg() {
-    // A paused run waits in the controller; the runner's stop must reach it.
-    pause_.Release();
-}
+CBrindlecombeDlg::~CBrindlecombeDlg() = default;
 
 DialogBaseUnits CBrindlecombeDlg::BaseUnits() const { return BaseUnitsOf(fontMetrics()); }
 
@@ -175,9 +174,8 @@ void CBrindlecombeDlg::InstallRunShortcuts() {
 }
 
 void CBrindlecombeDlg::OnRun() {
-    if (runner_.IsRunning()) {
-        pause_.Release();
-        runner_.Stop();
+    if (session_.IsRunning()) {
+        session_.StopThen(AfterStop::None);
         return;
     }
     // Observed (slower: no loop replay) only when it may have to pause.
@@ -185,26 +183,17 @@ void CBrindlecombeDlg::OnRun() {
 }
 
 void CBrindlecombeDlg::StartRun(StepMode mode, bool observed) {
-    if (runner_.IsRunning()) {
+    if (session_.IsRunning()) {
         return;
     }
     if (observed) {
         ScriptText->MoveBreakpointsToTokens();  // edits may have emptied a line
-        pause_.SetBreakpoints(ScriptText->Breakpoints());
-        pause_.PrepareRun(mode);
-    } else {
-        PauseController::PrepareUnobservedRun();
     }
-    fennimarch::RegisterBuiltins();
-    runScript_ = ToEngineScript(ScriptText->document()->toRawText());
+    session_.Start(ScriptText->document()->toRawText(), mode, observed, ScriptText->Breakpoints());
     NoteRunStart();
-    runLines_ = 0;
-    runErrors_ = 0;
-    lastErrorLine_ = 0;
     ScriptText->ClearErrorMark();
     OutputText->BeginRun();
     Status->ShowRunStarted();
-    runner_.Start(runScript_);
     RunButton->setText(kStopText);
 }
 
@@ -225,30 +214,16 @@ void CBrindlecombeDlg::OnClean() {
 }
 
 void CBrindlecombeDlg::ClearOutput() {
-    runner_.DiscardWaitingOutput();
+    session_.DiscardWaitingOutput();
     OutputText->Clear();
 }
 
-void CBrindlecombeDlg::OnRunFinished() {
+void CBrindlecombeDlg::OnRunFinished(const RunSummary& summary) {
     RunButton->setText(kRunText);
     ClearPause();
     RefreshVariables();
-    RunSummary summary;
-    summary.result = runner_.LastResult();
-    summary.syntaxErrorLine = summary.result == fennimarch::RunResult::SyntaxError ? lastErrorLine_ : 0;
-    summary.lines = runLines_;
-    summary.errors = runErrors_;
     Status->ShowRunEnded(summary);
     emit RunEnded();
-    if (closeWhenStopped_) {
-        closeWhenStopped_ = false;
-        QDialog::done(closeResult_);
-        return;
-    }
-    if (restartWhenStopped_) {
-        restartWhenStopped_ = false;
-        Restart();
-    }
 }
 
 void CBrindlecombeDlg::ShowStatus(const QString& message) {
@@ -272,12 +247,8 @@ void CBrindlecombeDlg::done(int result) {
     }
     scriptKeeper_.SaveNow();
     RememberWindowGeometry(this, settings_);
-    if (runner_.IsRunning()) {
-        closeWhenStopped_ = true;
-        closeResult_ = result;
-        pause_.Release();
-        runner_.Stop();
-        return;
-    }
-    QDialog::done(result);
+    // Closes once a run in progress has ended, so that the engine is never
+    // left running behind a closed window.
+    closeResult_ = result;
+    session_.StopThen(AfterStop::Close);
 }

@@ -13,11 +13,10 @@
 #include "window/dialog_units.h"
 #include "editor/code_editor.h"
 #include "output/output_view.h"
-#include "run/pause_controller.h"
 #include "run/script_place.h"
 #include "files/script_codec.h"
 #include "files/script_keeper.h"
-#include "run/script_runner.h"
+#include "run/run_session.h"
 
 class EditTracker;
 class FindBar;
@@ -38,7 +37,7 @@ public:
     explicit CBrindlecombeDlg(QWidget* parent = nullptr);
     ~CBrindlecombeDlg() override;
 
-    bool IsRunning() const { return runner_.IsRunning(); }
+    bool IsRunning() const { return session_.IsRunning(); }
 
     // Closing while a script runs stops the run first and closes once it has
     // ended, so the engine is never left running behind a closed window.
@@ -94,7 +93,7 @@ public:
     bool VariablesPaneShown() const { return variablesShown_; }
     void StepRun(StepMode mode);
     void ContinueOrRun();
-    bool IsPaused() const { return pause_.IsPaused(); }
+    bool IsPaused() const { return session_.IsPaused(); }
     // Fills the variables pane from the engine (between runs).
     void RefreshVariables();
 
@@ -130,12 +129,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void OnRunFinished();
+    void OnRunFinished(const RunSummary& summary);
+    void OnEngineRestarted(bool ok);
     DialogBaseUnits BaseUnits() const;
     // The template's size with the status line below it.
     QSize WindowTemplateSize() const;
-    void OnErrorArrived(std::string_view bytes, fennimarch::ErrorPosition position);
-    void OnOutputArrived(std::string_view bytes);
+    void OnErrorArrived(std::string_view bytes, const RunError& error);
     void InstallWorkbench();
     void InstallCommands();
     // A command with its shortcuts, listed in the context menus.
@@ -170,10 +169,7 @@ private:
 
     QSettings settings_;
     ScriptKeeper scriptKeeper_;
-    // Before the runner: a run may be waiting in it until the runner has
-    // stopped that run, so it is destroyed after the runner.
-    PauseController pause_;
-    ScriptRunner runner_;
+    RunSession session_;
     bool shownBefore_ = false;
     ScriptHighlighter* highlighter_ = nullptr;
     ShortcutOverlay* overlay_ = nullptr;
@@ -181,14 +177,8 @@ private:
     QMenu* recentMenu_ = nullptr;
     QString currentFile_;
     ScriptLayout fileLayout_;  // how the named file's bytes were laid out
-    std::string runScript_;  // the bytes the last run was given
     EditTracker* runEdits_;  // the box's edits since the last run began
     std::vector<int> runLineStarts_;  // the box's line starts when it began
-    qint64 runLines_ = 0;
-    int runErrors_ = 0;  // error lines of the run so far
-    int lastErrorLine_ = 0;
-    bool closeWhenStopped_ = false;
-    bool restartWhenStopped_ = false;
     bool variablesShown_ = false;
     int closeResult_ = Rejected;
 };

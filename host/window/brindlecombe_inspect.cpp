@@ -48,9 +48,9 @@ void CBrindlecombeDlg::InstallInspector() {
     AddCommand(u"Step to Next Reduction"_s, {QKeySequence(Qt::Key_F11)}, [this] { StepRun(StepMode::NextReduction); });
     AddCommand(u"Variables"_s, {QKeySequence(Qt::Key_F9)}, [this] { ToggleVariablesPane(); });
 
-    connect(&pause_, &PauseController::Paused, this, &CBrindlecombeDlg::OnPaused);
+    connect(&session_, &RunSession::Paused, this, &CBrindlecombeDlg::OnPaused);
     connect(ScriptText, &CodeEditor::BreakpointsChanged, this,
-            [this] { pause_.SetBreakpoints(RunBreakpoints()); });
+            [this] { session_.SetBreakpoints(RunBreakpoints()); });
     connect(ScriptText, &CodeEditor::BreakpointMoved, this, [this](int from, int to) {
         Status->ShowMessage(to == 0 ? u"No breakpoint: no token starts at line %1 or below it, so a run cannot stop there"_s.arg(from)
                                     : u"Breakpoint set at line %2: no token starts at line %1, so a run cannot stop there"_s.arg(from).arg(to));
@@ -81,7 +81,7 @@ void CBrindlecombeDlg::RefreshVariables() {
 }
 
 void CBrindlecombeDlg::StepRun(StepMode mode) {
-    if (!runner_.IsRunning()) {
+    if (!session_.IsRunning()) {
         // A run that pauses at its first statement or reduction.
         StartRun(mode, true);
         return;
@@ -89,24 +89,19 @@ void CBrindlecombeDlg::StepRun(StepMode mode) {
     // A run without an observer cannot be paused; an observed one that is
     // not paused pauses at the next such step.
     ClearPause();
-    pause_.Resume(mode);
+    session_.Resume(mode);
 }
 
 void CBrindlecombeDlg::ContinueOrRun() {
-    if (pause_.IsPaused()) {
+    if (session_.IsPaused()) {
         ClearPause();
-        pause_.Resume(StepMode::Continue);
+        session_.Resume(StepMode::Continue);
         return;
     }
     RunButton->click();
 }
 
 void CBrindlecombeDlg::OnPaused(const PausePoint& point) {
-    // Stop, closing or Restart may have released the run since it paused.
-    if (!runner_.IsRunning() || !pause_.IsPaused()) {
-        return;
-    }
-    const std::string_view script = runScript_;
     // Where the token is now: the box may have been edited since the run began.
     const std::optional<int> first = PositionNow(point.start);
     const std::optional<int> last = point.length == 0 ? first : PositionNow(point.start + point.length - 1);
@@ -120,13 +115,7 @@ void CBrindlecombeDlg::OnPaused(const PausePoint& point) {
         ScriptText->ClearStepMark();
         where = u"Paused at a token deleted since the run began (line %1 of the run's copy)"_s.arg(point.line);
     }
-    const std::size_t shown = qMin<std::size_t>(point.length, kTokenTextLimit);
-    const std::size_t start = qMin(point.start, script.size());
-    QString token = QString::fromUtf8(script.data() + start, static_cast<qsizetype>(qMin(shown, script.size() - start)));
-    if (point.length > shown) {
-        token += u"\u2026"_s;
-    }
-    Steps->ShowPoint(mapped, token.replace(u"\r\n"_s, u" "_s).replace(u'\n', u' '));
+    Steps->ShowPoint(mapped, session_.ScriptExcerpt(point.start, point.length, kTokenTextLimit));
     Steps->show();
     Variables->SetVariables(point.variables);
     PlaceControls();
@@ -146,7 +135,7 @@ std::optional<int> CBrindlecombeDlg::PositionNow(std::size_t offset) const {
     if (runLineStarts_.empty()) {
         return std::nullopt;
     }
-    const ScriptPlace place = PlaceOfOffset(runScript_, offset);
+    const ScriptPlace place = PlaceOfOffset(session_.Script(), offset);
     const auto line = static_cast<std::size_t>(qBound(1, place.line, int(runLineStarts_.size())));
     const int lineEnd = line < runLineStarts_.size() ? runLineStarts_[line] - 1 : INT_MAX;
     return runEdits_->Map(qMin(runLineStarts_[line - 1] + place.column - 1, lineEnd));

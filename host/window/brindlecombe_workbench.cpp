@@ -174,26 +174,15 @@ void CBrindlecombeDlg::OpenFind(bool goToLine) {
     PlaceFindBar();
 }
 
-void CBrindlecombeDlg::OnOutputArrived(std::string_view bytes) {
-    runLines_ += std::count(bytes.begin(), bytes.end(), '\n');
-    OutputText->Append(bytes);
-}
-
-void CBrindlecombeDlg::OnErrorArrived(std::string_view bytes, fennimarch::ErrorPosition position) {
-    runLines_ += std::count(bytes.begin(), bytes.end(), '\n');
-    // Where the quoted token is in the box now, which may have been edited
-    // since the run began.
-    const std::optional<ScriptPlace> now = PlaceNow(position.offset);
-    const ScriptPlace place = now.value_or(PlaceOfOffset(runScript_, position.offset));
-    lastErrorLine_ = place.line;
-    if (runErrors_++ == 0) {
-        if (now) {
-            ScriptText->MarkErrorLine(place.line);
+void CBrindlecombeDlg::OnErrorArrived(std::string_view bytes, const RunError& error) {
+    if (error.first) {
+        if (!error.deleted) {
+            ScriptText->MarkErrorLine(error.place.line);
         } else {
             Status->ShowMessage(u"The first error's token was deleted since the run began"_s);
         }
     }
-    OutputText->AppendError(bytes, place);
+    OutputText->AppendError(bytes, error.place);
 }
 
 void CBrindlecombeDlg::GoToNextError(bool forward) {
@@ -206,15 +195,19 @@ void CBrindlecombeDlg::GoToNextError(bool forward) {
 }
 
 void CBrindlecombeDlg::Restart() {
-    if (IsRunning() && IsPaused()) {
-        // A paused run ends first; the engine is reset once it has.
-        restartWhenStopped_ = true;
-        pause_.Release();
-        runner_.Stop();
-        Status->ShowMessage(u"Stopping the paused run to restart the engine"_s);
+    if (IsRunning() && !IsPaused()) {
+        OnEngineRestarted(false);
         return;
     }
-    if (IsRunning() || !fennimarch::ResetEngine()) {
+    if (IsRunning()) {
+        // A paused run ends first; the engine is reset once it has.
+        Status->ShowMessage(u"Stopping the paused run to restart the engine"_s);
+    }
+    session_.StopThen(AfterStop::Restart);
+}
+
+void CBrindlecombeDlg::OnEngineRestarted(bool ok) {
+    if (!ok) {
         Status->ShowMessage(u"Restart refused: a script is running (Stop it first)"_s);
         return;
     }

@@ -10,18 +10,10 @@
 #include <QWidget>
 #include <deque>
 
-#include "fennimarch.hpp"
+#include "run/run_summary.h"
 
 class QLabel;
 class ElidedLabel;
-
-struct RunSummary {
-    fennimarch::RunResult result = fennimarch::RunResult::Accepted;
-    int syntaxErrorLine = 0;  // the script line of a syntax error, when known
-    qint64 milliseconds = 0;
-    qint64 lines = 0;         // output lines the run printed
-    int errors = 0;           // error lines among them
-};
 
 // "Accepted · 2 errors · 3 ms · 7 lines", "Syntax error at line 3 · ..."
 QString DescribeRunEnd(const RunSummary& summary);
