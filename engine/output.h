@@ -26,8 +26,9 @@ void ReportErrorWithoutMemory(std::string_view message);
 int ReportEnd();
 
 // Echoes `count` line feeds that end no "\r\n": to standard output, or to
-// the sink when the host chose so.
-void EchoLineFeeds(std::int32_t count);
+// the sink when the host chose so. Cold, so that the scanner's hot path
+// that calls it stays small enough to be inlined.
+[[gnu::cold]] void EchoLineFeeds(std::int32_t count);
 // Flushes what the echo wrote to standard output; called at each run's end.
 void FlushEcho();
 
