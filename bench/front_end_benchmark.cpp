@@ -1,9 +1,10 @@
 // Micro-benchmarks of the front end: the scanner in bytes per second, the
 // parser (driving the scanner, with no actions' work to do) in tokens per
-// second.
+// second, and the tokenizer hosts colour scripts with.
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "builtins.h"
 #include "engine_state.h"
@@ -46,6 +47,21 @@ void BM_Scanner(benchmark::State& state) {
     state.counters["tokens/s"] = benchmark::Counter(static_cast<double>(tokens), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Scanner)->Arg(1000);
+
+// Tokenize as a C++ host calls it (one vector of spans a call), the way an
+// editor colours a script.
+void BM_Tokenize(benchmark::State& state) {
+    const std::string script = SampleScript(static_cast<int>(state.range(0)));
+    std::size_t tokens = 0;
+    for (auto _ : state) {
+        const std::vector<fennimarch::TokenSpan> spans = fennimarch::Tokenize(script);
+        tokens += spans.size();
+        benchmark::DoNotOptimize(spans.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * script.size()));
+    state.counters["tokens/s"] = benchmark::Counter(static_cast<double>(tokens), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Tokenize)->Arg(1000);
 
 // Counts the steps a step observer is told of, and does nothing else.
 void CountStep(void* context, const fennimarch::Step&) { ++*static_cast<std::size_t*>(context); }
