@@ -1,5 +1,7 @@
 #include "engine_state.h"
 
+#include <new>
+
 #include "fennimarch.h"
 #include "output.h"
 
@@ -24,6 +26,13 @@ bool fennimarch_reset_engine() noexcept {
     // The claim keeps a run from starting halfway through.
     EngineClaim claim;
     if (!claim) return false;
+    // Reclaiming the argument nodes lists them all as free: the room for
+    // that is taken first, so that the reset either happens whole or not.
+    try {
+        Engine.argNodes.free.reserve(Engine.argNodes.nodes.size());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     // The temporaries' storage stays committed for reuse and the argument
     // nodes stay in their pool: the account keeps what they hold.
     ResetMemoryAccount(ResetVariableStore() + ReclaimArgNodes());

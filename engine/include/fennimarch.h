@@ -141,8 +141,9 @@ FENNIMARCH_API bool fennimarch_set_line_feed_echo(fennimarch_line_feed_echo echo
 
 /* Makes "print", "sin" and "cos" callable. Call it before every run.
  * Refused (returns false) during a run, which keeps the functions it has;
- * true otherwise. It never fails for lack of memory: the three names are
- * part of the engine's fixed footprint, and it writes no output. */
+ * true otherwise. The memory ceiling never refuses it: the three names are
+ * part of the engine's fixed footprint; only when the process itself has
+ * no memory left does it return false. It writes no output. */
 FENNIMARCH_API bool fennimarch_register_builtins(void) FENNIMARCH_NOEXCEPT;
 
 /* How a run ended. Only the output tells the user; hosts may look at this. */
@@ -244,7 +245,8 @@ FENNIMARCH_API size_t fennimarch_tokenize(const char* text, size_t length, fenni
  * recorded loops. The output sink, the observers, the memory limit, the
  * echo mode and the trace and loop-replay settings stay as they are.
  * Refused while a run is in progress (also from inside one, or from another
- * thread): it then changes nothing and returns false; otherwise true. */
+ * thread), and when the process has no memory left for it: it then changes
+ * nothing and returns false; otherwise true. */
 FENNIMARCH_API bool fennimarch_reset_engine(void) FENNIMARCH_NOEXCEPT;
 
 /* The execution state: whether the rule actions being reduced do their work. */
