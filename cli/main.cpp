@@ -16,6 +16,7 @@
 #include "script_input.h"
 #include "script_runs.h"
 #include "standard_output.h"
+#include "syntax_check.h"
 #include "termination_signals.h"
 
 namespace {
@@ -68,7 +69,7 @@ int RunAll(int argc, char** argv) {
     OccupyClosedStandardStreams();
     RunnerOptions options = ParseRunnerOptions(argc, argv);
     if (options.sources.empty() && !options.interactive) {
-        if (isatty(STDIN_FILENO)) {
+        if (isatty(STDIN_FILENO) && !options.check) {
             options.interactive = true;
         } else {
             options.sources.push_back({ScriptSource::Kind::File, "-"});
@@ -80,6 +81,7 @@ int RunAll(int argc, char** argv) {
 
     std::vector<std::string> scripts;
     if (ExitStatus read = ReadSources(options, budget, scripts); read != kAllAccepted) return read;
+    if (options.check) return CheckScripts(options.sources, scripts);
 
     std::string error;
     if (!StartWatchdog(error) && options.timeoutSeconds) {

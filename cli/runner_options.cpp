@@ -18,31 +18,38 @@ constexpr const char* kUsage =
     "\n"
     "  -e SCRIPT              run SCRIPT (may be given several times)\n"
     "  -i                     start an interactive session after the runs\n"
+    "  --check                read each script for its syntax, executing\n"
+    "                         nothing; report its first error on standard\n"
+    "                         error as FILE:LINE: followed by the error line\n"
     "  --raw                  hand the bytes over unchanged (by default every\n"
     "                         line feed not preceded by a carriage return\n"
     "                         becomes a carriage return and line feed)\n"
     "  --trace                write the parser's trace to standard error\n"
     "  --no-replay            scan and parse every loop pass afresh instead of\n"
     "                         replaying the first (slower; the output is the same)\n"
-    "  --timeout SECONDS      stop a run that lasts longer (exit status 3)\n"
-    "  --memory-limit BYTES   ceiling on all a run takes: the script's values,\n"
+    "  --timeout=SECONDS      stop a run that lasts longer (exit status 3)\n"
+    "  --memory-limit=BYTES   ceiling on all a run takes: the script's values,\n"
     "                         the inputs held and the engine's copy of one\n"
-    "  --help                 show this help and exit\n"
-    "  --version              show the version and exit\n"
+    "  -h, --help             show this help and exit\n"
+    "  -V, --version          show the version and exit\n"
+    "The value of a long option follows it after '=' or as the next argument.\n"
     "\n"
     "In an interactive session each input is run once it is complete: its\n"
-    "parentheses and braces balanced, no text literal open, ending with ';'\n"
-    "or '}'. Ctrl+C stops a run or clears the input; Ctrl+D leaves. History\n"
-    "is kept in $XDG_STATE_HOME/fennimarch/history.\n"
+    "parentheses and braces balanced, no text literal open, ending with a\n"
+    "whole statement. An if at the end waits for an else on the next line;\n"
+    "an empty line runs it. Ctrl+C stops a run or clears the input; Ctrl+D\n"
+    "runs what is complete and leaves. History is kept in\n"
+    "$XDG_STATE_HOME/fennimarch/history.\n"
     "\n"
     "Exit status: 0 when every run was accepted, 1 when a run ended with a\n"
     "syntax error, the stack limit or out of memory (or the inputs did not\n"
-    "fit in the memory limit), 2 for a bad command line or an unreadable FILE\n"
-    "(nothing is run), 3 when a run was stopped by --timeout, 4 when standard\n"
-    "output could not be written (the run is stopped and nothing more is\n"
-    "run). Runs typed in an interactive session change the status only by a\n"
-    "failed write. SIGINT, SIGHUP and SIGTERM stop the run, write out what it\n"
-    "printed and end the runner by that signal (status 130, 129, 143).\n";
+    "fit in the memory limit; with --check: when a script has an error), 2\n"
+    "for a bad command line or an unreadable FILE (nothing is run), 3 when a\n"
+    "run was stopped by --timeout, 4 when standard output could not be\n"
+    "written (the run is stopped and nothing more is run). Runs typed in an\n"
+    "interactive session change the status only by a failed write. SIGINT,\n"
+    "SIGHUP and SIGTERM stop the run, write out what it printed and end the\n"
+    "runner by that signal (status 130, 129, 143).\n";
 
 constexpr const char* kVersion =
     "fennimarch %s\n"
@@ -75,44 +82,64 @@ RunnerOptions ParseRunnerOptions(int argc, char** argv) {
             options.sources.push_back({ScriptSource::Kind::File, arg});
             continue;
         }
-        auto value = [&](const char* name) -> std::string {
-            if (i + 1 >= argc) UsageError(std::string("option '") + name + "' needs a value");
+        // A long option's value may follow it after '='.
+        std::string name = arg;
+        std::optional<std::string> attached;
+        if (std::size_t equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != std::string::npos) {
+            name = arg.substr(0, equals);
+            attached = arg.substr(equals + 1);
+        }
+        auto value = [&]() -> std::string {
+            if (attached) return *attached;
+            if (i + 1 >= argc) UsageError("option '" + name + "' needs a value");
             return argv[++i];
         };
-        if (arg == "--") {
+        auto noValue = [&] {
+            if (attached) UsageError("option '" + name + "' takes no value");
+        };
+        if (name == "--") {
             optionsEnded = true;
-        } else if (arg == "-e") {
-            options.sources.push_back({ScriptSource::Kind::Inline, value("-e")});
-        } else if (arg == "-i") {
+        } else if (name == "-e") {
+            options.sources.push_back({ScriptSource::Kind::Inline, value()});
+        } else if (name == "-i") {
             options.interactive = true;
-        } else if (arg == "--raw") {
+        } else if (name == "--check") {
+            noValue();
+            options.check = true;
+        } else if (name == "--raw") {
+            noValue();
             options.raw = true;
-        } else if (arg == "--trace") {
+        } else if (name == "--trace") {
+            noValue();
             options.trace = true;
-        } else if (arg == "--no-replay") {
+        } else if (name == "--no-replay") {
+            noValue();
             options.replay = false;
-        } else if (arg == "--timeout") {
-            std::string text = value("--timeout");
+        } else if (name == "--timeout") {
+            std::string text = value();
             char* end = nullptr;
             double seconds = std::strtod(text.c_str(), &end);
             if (text.empty() || *end != '\0' || !(seconds > 0) || seconds > 1e9)
                 UsageError("invalid --timeout '" + text + "': give a positive number of seconds");
             options.timeoutSeconds = seconds;
-        } else if (arg == "--memory-limit") {
-            std::string text = value("--memory-limit");
+        } else if (name == "--memory-limit") {
+            std::string text = value();
             std::optional<std::size_t> bytes = ParseByteCount(text);
             if (!bytes || *bytes == 0)
                 UsageError("invalid --memory-limit '" + text + "': give a positive number of bytes");
             options.memoryLimit = bytes;
-        } else if (arg == "--help") {
+        } else if (name == "-h" || name == "--help") {
+            noValue();
             std::fputs(kUsage, stdout);
             std::exit(std::fflush(stdout) == 0 ? kAllAccepted : kOutputFailed);
-        } else if (arg == "--version") {
+        } else if (name == "-V" || name == "--version") {
+            noValue();
             std::printf(kVersion, fennimarch::Version());
             std::exit(std::fflush(stdout) == 0 ? kAllAccepted : kOutputFailed);
         } else {
-            UsageError("unknown option '" + arg + "'");
+            UsageError("unknown option '" + name + "'");
         }
     }
+    if (options.check && options.interactive) UsageError("--check reads scripts for their syntax only: no -i with it");
     return options;
 }

@@ -18,6 +18,7 @@ struct RunnerOptions {
     bool trace = false;
     bool replay = true;
     bool interactive = false;  // -i: a session after the sources
+    bool check = false;        // --check: syntax only, nothing executed
     std::optional<double> timeoutSeconds;
     std::optional<std::size_t> memoryLimit;
     std::vector<ScriptSource> sources;  // in command-line order

@@ -49,13 +49,16 @@ fennimarch_run_result ResultOf(std::int32_t parse) {
     }
 }
 
-fennimarch_run_result RunScript(std::string_view script) {
+// A run that starts in `state`: Run executes the script, Skip reads it as
+// code that is skipped, in which no statement runs an action or changes
+// the state, so the whole script is read without effect.
+fennimarch_run_result RunText(std::string_view script, ExecState state) {
     EngineClaim claim;
     if (!claim) return FENNIMARCH_RUN_REFUSED;
     ActiveRun active;
     ClassicNumbers numbers;
     Engine.lineCounter = 1;
-    Engine.execState = Run;
+    Engine.execState = state;
     Engine.runEnd = RunEnd::None;
     Engine.stopRequested.store(false);
     std::int32_t parse;
@@ -87,7 +90,12 @@ static_assert(FENNIMARCH_VERSION_MAJOR == FENNIMARCH_BUILD_VERSION_MAJOR &&
               "fennimarch.h declares another version than the build's");
 
 fennimarch_run_result fennimarch_run_script(const char* script, std::size_t length) noexcept {
-    return fennimarch::RunScript(script != nullptr ? std::string_view(script, length) : std::string_view());
+    return fennimarch::RunText(script != nullptr ? std::string_view(script, length) : std::string_view(), fennimarch::Run);
+}
+
+fennimarch_run_result fennimarch_check_script(const char* script, std::size_t length) noexcept {
+    return fennimarch::RunText(script != nullptr ? std::string_view(script, length) : std::string_view(),
+                               fennimarch::Skip);
 }
 
 void fennimarch_request_stop() noexcept { fennimarch::Engine.stopRequested.store(true); }

@@ -43,9 +43,9 @@
  * THREADS AND THE WRONG MOMENT
  *
  * Any thread may call any function. The calls that use the engine's state
- * (fennimarch_run_script, fennimarch_register_builtins,
- * fennimarch_reset_engine, fennimarch_list_variables and the
- * fennimarch_set_... functions) proceed one at a time: such a call made
+ * (fennimarch_run_script, fennimarch_check_script,
+ * fennimarch_register_builtins, fennimarch_reset_engine,
+ * fennimarch_list_variables and the fennimarch_set_... functions) proceed one at a time: such a call made
  * while another is in progress -- from another thread, or from inside a
  * callback during a run -- is refused. It then changes nothing and returns
  * at once (fennimarch_run_script with FENNIMARCH_RUN_REFUSED, the others
@@ -162,6 +162,14 @@ typedef enum fennimarch_run_result {
  * Refused while another run (or another call that uses the engine's state)
  * is in progress, including from inside a callback: FENNIMARCH_RUN_REFUSED. */
 FENNIMARCH_API fennimarch_run_result fennimarch_run_script(const char* script, size_t length) FENNIMARCH_NOEXCEPT;
+
+/* Reads a script as fennimarch_run_script does, up to its first syntax
+ * error, with nothing executed: no variable or temporary is made and
+ * nothing is printed, as in a branch not taken. The sink and the error
+ * observer get what a run reports of the script's syntax: the end marker
+ * once the end is read, and the syntax error ("parser stack overflow",
+ * "out of memory") that ends it. Refused as fennimarch_run_script is. */
+FENNIMARCH_API fennimarch_run_result fennimarch_check_script(const char* script, size_t length) FENNIMARCH_NOEXCEPT;
 
 /* Asks the run in progress to end at its next token; it then reports
  * "run stopped". Safe to call from any thread at any time; a request made

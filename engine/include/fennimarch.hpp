@@ -51,6 +51,9 @@ inline RunResult RunScript(std::string_view script) {
 inline RunResult RunScript(const char* script) {
     return RunScript(script != nullptr ? std::string_view(script) : std::string_view());
 }
+inline RunResult CheckScript(std::string_view script) {
+    return static_cast<RunResult>(fennimarch_check_script(script.data(), script.size()));
+}
 
 inline void RequestStop() { fennimarch_request_stop(); }
 

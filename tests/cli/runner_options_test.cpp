@@ -62,7 +62,10 @@ TEST(Runner, CommandLineErrors) {
              // Byte counts are digits only: no sign, no white space, no overflow.
              {"--memory-limit", "-5"}, {"--memory-limit", " -5"}, {"--memory-limit", " 5"}, {"--memory-limit", "5 "},
              {"--memory-limit", "+5"}, {"--memory-limit", "0"}, {"--memory-limit", "0x10"}, {"--memory-limit", ""},
-             {"--memory-limit", "18446744073709551616"}, {"-e"}}) {
+             {"--memory-limit", "18446744073709551616"}, {"-e"},
+             // Values after '=': only long options that take one.
+             {"--timeout="}, {"--timeout=0"}, {"--memory-limit=-5"}, {"--raw=1"}, {"--check=yes"}, {"--help=1"},
+             {"-e=x"}, {"-v"}, {"--check", "-i"}}) {
         ProcessResult r = RunRunner(args);
         EXPECT_EQ(r.exitCode, 2) << args[0] << " '" << args.back() << "'";
         EXPECT_EQ(r.out, "");
@@ -82,6 +85,57 @@ TEST(Runner, HelpAndVersion) {
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.rfind("fennimarch 2.0.0\n", 0), 0u) << version.out;
     EXPECT_NE(version.out.find("MIT License"), std::string::npos) << version.out;
+}
+
+TEST(Runner, ShortHelpAndVersionAndValuesAfterAnEqualsSign) {
+    EXPECT_EQ(RunRunner({"-h"}).out, RunRunner({"--help"}).out);
+    EXPECT_EQ(RunRunner({"-V"}).out, RunRunner({"--version"}).out);
+    EXPECT_EQ(RunRunner({"-V"}).exitCode, 0);
+    EXPECT_EQ(RunRunner({"--raw=1"}).err,
+              "fennimarch: option '--raw' takes no value\nTry 'fennimarch --help' for more information.\n");
+    EXPECT_EQ(RunScripts({"while (1) ;"}, {"--timeout=0.2"}).exitCode, 3);
+    // The ceiling bounds what the run builds: a text past it ends the run.
+    const std::string grow = "t = \"aaaaaaaaaa\"; while (1) t = t + t;";
+    ProcessResult limited = RunScripts({grow}, {"--memory-limit=100000"});
+    EXPECT_EQ(limited.exitCode, 1);
+    EXPECT_NE(limited.out.find("out of memory"), std::string::npos) << limited.out;
+}
+
+TEST(Runner, CheckReadsTheSyntaxAndRunsNothing) {
+    struct Case {
+        std::vector<std::string> args;  // "FILE:..." stands for a file holding the rest
+        std::string input;
+        std::string err;  // "FILE" in it stands for the last file's name
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{"FILE:x = 1; print(x); while (1) print(2);"}, "", "", 0},
+        // The error's true line: the engine's own counter skips the line
+        // ends in the text literal.
+        {{"FILE:print(\"a\nb\");\nwhile (1) {\n  x = ;\n}\n"}, "", "fennimarch: FILE:4: <Error Line3:\";\">parse error\n", 1},
+        {{"-e", "print(1);", "FILE:}"}, "", "fennimarch: FILE:1: <Error Line1:\"}\">parse error, expecting `$'\n", 1},
+        {{"-e", "x = 1"}, "", "fennimarch: -e:1: <Error Line1:\"\">parse error\n", 1},
+        {{}, "y = 1;\n\nz = ;", "fennimarch: standard input:3: <Error Line3:\";\">parse error\n", 1},
+        {{"-"}, "print(3);", "", 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--check"};
+        std::string file;
+        for (const std::string& arg : c.args) {
+            if (arg.rfind("FILE:", 0) == 0) {
+                file = WriteTempFile(arg.substr(5));
+                args.push_back(file);
+            } else {
+                args.push_back(arg);
+            }
+        }
+        std::string err = c.err;
+        if (std::size_t at = err.find("FILE"); at != std::string::npos) err.replace(at, 4, file);
+        ProcessResult r = RunRunner(args, c.input);
+        EXPECT_EQ(r.out, "") << args.back();
+        EXPECT_EQ(r.err, err) << args.back();
+        EXPECT_EQ(r.exitCode, c.exitCode) << args.back();
+    }
 }
 
 TEST(Runner, ScriptsOnTheCommandLineRunInOrderWithTheFiles) {

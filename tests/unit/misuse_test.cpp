@@ -34,6 +34,7 @@ std::vector<bool> EveryRefusableCall() {
     return {
         RunScript("print(99);") == RunResult::Refused,
         RunScript(std::string_view("print(98);")) == RunResult::Refused,
+        CheckScript("print(97);") == RunResult::Refused,
         !RegisterBuiltins(),
         !SetOutputSink(Collect, nullptr),
         !SetErrorObserver(NoObserver, nullptr),
@@ -43,7 +44,7 @@ std::vector<bool> EveryRefusableCall() {
         !ResetEngine(),
     };
 }
-const std::vector<bool> kAllRefused(9, true);
+const std::vector<bool> kAllRefused(10, true);
 
 class Misuse : public ::testing::TestWithParam<bool> {
 protected:
