@@ -40,10 +40,8 @@ std::string NameOf(const ScriptSource& source) {
 
 ExitStatus CheckScripts(const std::vector<ScriptSource>& sources, const std::vector<std::string>& scripts) {
     // The scanner's echo of stray line feeds is output of a run, which a
-    // check has none of.
-    std::FILE* kept = stdout;
-    std::FILE* discard = std::fopen("/dev/null", "w");
-    if (discard != nullptr) stdout = discard;
+    // check has none of: it goes to the sink, which drops it.
+    fennimarch::SetLineFeedEcho(fennimarch::LineFeedEcho::Sink);
     ExitStatus status = kAllAccepted;
     for (std::size_t i = 0; i < scripts.size(); ++i) {
         FirstError error;
@@ -60,9 +58,5 @@ ExitStatus CheckScripts(const std::vector<ScriptSource>& sources, const std::vec
     }
     fennimarch::SetOutputSink(nullptr, nullptr);
     fennimarch::SetErrorObserver(nullptr, nullptr);
-    if (discard != nullptr) {
-        stdout = kept;
-        std::fclose(discard);
-    }
     return status;
 }

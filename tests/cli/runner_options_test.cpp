@@ -115,6 +115,8 @@ TEST(Runner, CheckReadsTheSyntaxAndRunsNothing) {
         {{"FILE:print(\"a\nb\");\nwhile (1) {\n  x = ;\n}\n"}, "", "fennimarch: FILE:4: <Error Line3:\";\">parse error\n", 1},
         {{"-e", "print(1);", "FILE:}"}, "", "fennimarch: FILE:1: <Error Line1:\"}\">parse error, expecting `$'\n", 1},
         {{"-e", "x = 1"}, "", "fennimarch: -e:1: <Error Line1:\"\">parse error\n", 1},
+        // Raw, the stray line feeds are not counted by the engine, nor echoed.
+        {{"--raw", "FILE:x = 1;\n\ny = ;\n"}, "", "fennimarch: FILE:3: <Error Line1:\";\">parse error\n", 1},
         {{}, "y = 1;\n\nz = ;", "fennimarch: standard input:3: <Error Line3:\";\">parse error\n", 1},
         {{"-"}, "print(3);", "", 0},
     };
