@@ -3,21 +3,25 @@
 #include <clocale>
 
 #include "window/brindlecombe_dlg.h"
+#include "window/command_line.h"
 
 CBrindlecombeApp::CBrindlecombeApp(int& argc, char** argv) : QApplication(argc, argv) {
     // QApplication takes the locale from the environment; the engine formats
     // and reads numbers with the C library, which must keep the decimal point.
     std::setlocale(LC_NUMERIC, "C");
-    setApplicationVersion(QStringLiteral("1.0.0.1"));
+    NameApplication();
     setDesktopFileName(QStringLiteral("brindlecombe"));
 }
 
 bool CBrindlecombeApp::InitInstance() {
+    // brindlecombe [FILE]: the script box opens with that file. An unknown
+    // option ends the program with the parser's message.
+    QCommandLineParser parser;
+    DescribeCommandLine(parser);
+    parser.process(*this);
     CBrindlecombeDlg dialog;
-    // brindlecombe [FILE]: the script box opens with that file.
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() > 1) {
-        dialog.OpenFile(arguments.at(1));
+    if (!parser.positionalArguments().isEmpty()) {
+        dialog.OpenFile(parser.positionalArguments().first());
     }
     dialog.exec();
     return false;
