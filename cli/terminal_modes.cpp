@@ -57,11 +57,17 @@ void OnStop(int) {
     errno = savedErrno;
 }
 
-// Installs `action` for `signal` unless the signal is ignored.
+// Installs `action` for `signal` unless the signal is ignored. An ending
+// signal's action keeps the mask and the restarting of the handler it
+// passes the signal on to.
 void Catch(int signal, struct sigaction action) {
     sigaction(signal, nullptr, &before[signal]);
     if ((before[signal].sa_flags & SA_SIGINFO) == 0 && before[signal].sa_handler == SIG_IGN) return;
     if (signal == SIGTSTP && before[signal].sa_handler != SIG_DFL) return;
+    if (signal != SIGTSTP) {
+        action.sa_mask = before[signal].sa_mask;
+        action.sa_flags = SA_SIGINFO | (before[signal].sa_flags & SA_RESTART);
+    }
     sigaction(signal, &action, nullptr);
     installed[signal] = true;
 }
@@ -73,7 +79,7 @@ TerminalModesGuard::TerminalModesGuard() {
     if (!keeping) return;
     struct sigaction ending {};
     ending.sa_sigaction = OnEndingSignal;
-    ending.sa_flags = SA_SIGINFO | SA_RESTART;
+    ending.sa_flags = SA_SIGINFO;
     sigemptyset(&ending.sa_mask);
     for (int signal : kEndingSignals) Catch(signal, ending);
     struct sigaction stop {};

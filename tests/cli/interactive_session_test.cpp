@@ -55,10 +55,14 @@ std::string ReadWholeFile(const std::string& path) {
 class TerminalSession {
 public:
     // `stdoutPath`, when given, takes standard output off the terminal.
+    // With `asJob` the runner is a job of a shell of its own, in its own
+    // process group in the foreground, which Ctrl+Z can stop (the session
+    // leader's group, orphaned, cannot be).
     TerminalSession(const std::vector<std::string>& args, const std::string& stateHome,
-                    const std::string& stdoutPath = "") {
+                    const std::string& stdoutPath = "", bool asJob = false) {
         winsize size{30, 100, 0, 0};
         pid_ = forkpty(&master_, nullptr, nullptr, &size);
+        if (pid_ == 0 && asJob) RunAsJob();
         if (pid_ == 0) {
             setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
             setenv("TERM", "xterm", 1);
@@ -136,6 +140,9 @@ public:
 
     void Signal(int signal) { kill(pid_, signal); }
 
+    // A signal to the terminal's foreground process group, as its keys send.
+    void SignalForeground(int signal) { kill(-tcgetpgrp(master_), signal); }
+
     // Types `keys` at once, as during a run.
     void Press(const std::string& keys) {
         ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
@@ -170,6 +177,25 @@ public:
     const std::string& Transcript() const { return transcript_; }
 
 private:
+    // In the child: starts the runner as the terminal's foreground job and
+    // waits for it as a shell does, leaving with its status; in the job,
+    // returns to exec the runner.
+    static void RunAsJob() {
+        signal(SIGTTOU, SIG_IGN);
+        pid_t job = fork();
+        if (job == 0) {
+            setpgid(0, 0);
+            tcsetpgrp(STDIN_FILENO, getpid());
+            signal(SIGTTOU, SIG_DFL);
+            return;
+        }
+        setpgid(job, job);
+        int status = 0;
+        while (waitpid(job, &status, 0) != job) {
+        }
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    }
+
     int master_ = -1;
     int terminal_ = -1;
     pid_t pid_ = -1;
@@ -351,9 +377,17 @@ TEST(InteractiveSession, TerminalModesComeBackOnEveryWayOut) {
             << "signal " << signal << ": status " << status;
         EXPECT_TRUE(session.InLineMode()) << "signal " << signal;
     }
-    TerminalSession session({}, MakeStateDirectory());
+    // Stopped by Ctrl+Z, the terminal is the shell's; continued, the
+    // session takes it up again and goes on; Ctrl+D ends it as it began.
+    TerminalSession session({}, MakeStateDirectory(), "", true);
     ASSERT_TRUE(session.WaitFor("> "));
     ASSERT_TRUE(session.WaitForLineMode(false));
+    session.SignalForeground(SIGTSTP);
+    EXPECT_TRUE(session.WaitForLineMode(true));
+    session.SignalForeground(SIGCONT);
+    ASSERT_TRUE(session.WaitForLineMode(false));
+    session.TypeLine("print(5);");
+    EXPECT_NE(session.Transcript().find("<NUM>5"), std::string::npos) << Printable(session.Transcript());
     session.Type("\x04");
     EXPECT_EQ(session.WaitForExit(), 0);
     EXPECT_TRUE(session.InLineMode());
