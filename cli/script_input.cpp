@@ -55,13 +55,14 @@ ReadOutcome ReadBlocks(int fd, std::string& error, Take take) {
     }
 }
 
-// The length a regular file's text will have, measured without holding it;
-// nothing for any other kind of input, or when the file cannot be sought
-// back to its start.
+// The length a regular file's text will have from where it is read,
+// measured without holding it; nothing for any other kind of input.
 ReadOutcome MeasureRegularFile(int fd, bool raw, std::size_t& length, bool& measured, std::string& error) {
     struct stat status {};
     measured = false;
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return ReadOutcome::Read;
+    // Standard input may have been read into before the runner started.
+    const off_t start = lseek(fd, 0, SEEK_CUR);
+    if (start < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return ReadOutcome::Read;
     length = 0;
     char before = '\0';
     ReadOutcome outcome = ReadBlocks(fd, error, [&](const char* block, std::size_t size) {
@@ -70,7 +71,7 @@ ReadOutcome MeasureRegularFile(int fd, bool raw, std::size_t& length, bool& meas
         return true;
     });
     if (outcome != ReadOutcome::Read) return outcome;
-    measured = lseek(fd, 0, SEEK_SET) == 0;
+    measured = lseek(fd, start, SEEK_SET) == start;
     return ReadOutcome::Read;
 }
 

@@ -58,6 +58,15 @@ TEST(RunnerInput, AnEndlessInputOfNulBytesIsRefusedAtOnce) {
     EXPECT_EQ(RunRunner({late}).err, "fennimarch: " + late + ": holds a NUL byte at offset 200000\n");
 }
 
+// A regular file on standard input is measured before it is read: the
+// runner must go back to where the caller left it, not to its start.
+TEST(RunnerInput, StandardInputIsReadFromWhereItStands) {
+    const std::string file = WriteTempFile("not a script\nprint(2);\n");
+    ProcessResult r = RunShell("{ read -r skipped; \"$RUNNER\"; } < '" + file + "'");
+    EXPECT_EQ(Printable(r.out), Printable(Num("2") + kEnd));
+    EXPECT_EQ(r.exitCode, 0);
+}
+
 TEST(RunnerInput, InputIsBoundedByTheMemoryCeiling) {
     // Held by the runner and copied by the engine, an input takes twice its
     // length of the limit.
