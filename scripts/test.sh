@@ -8,18 +8,31 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+# Runs a step and says how long it took, so a slow CI run shows its cause.
+started=$SECONDS
+step() {
+  local name=$1 begin=$SECONDS
+  shift
+  "$@"
+  echo "== $name: $((SECONDS - begin)) s (total $((SECONDS - started)) s)" >&2
+}
 
-bash scripts/check_install.sh
-bash bench/ci_check.sh build/cli/fennimarch
-bash tests/fuzz/regress.sh
+sanitized_suite() {
+  cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENNIMARCH_SANITIZE=ON -DFENNIMARCH_SWITCH_DISPATCH=ON -DFENNIMARCH_BUILD_BENCH=OFF
+  cmake --build build-sanitize -j"$(nproc)"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)"
+}
 
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENNIMARCH_SANITIZE=ON -DFENNIMARCH_SWITCH_DISPATCH=ON -DFENNIMARCH_BUILD_BENCH=OFF
-cmake --build build-sanitize -j"$(nproc)"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)"
+step "set up and build" bash scripts/setup.sh
+step "suite" ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+step "installation" bash scripts/check_install.sh
+step "benchmarks once" bash bench/ci_check.sh build/cli/fennimarch
+step "fuzz corpus" bash tests/fuzz/regress.sh
+
+step "sanitizer build and suite" sanitized_suite
 
 # The whole suite again under ThreadSanitizer (the dialog's run, Stop and
 # close, the engine's refusal of calls from other threads).
-bash scripts/tsan_check.sh build-tsan
+step "thread sanitizer build and suite" bash scripts/tsan_check.sh build-tsan
