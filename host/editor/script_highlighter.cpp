@@ -1,5 +1,6 @@
 #include "editor/script_highlighter.h"
 
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
@@ -61,23 +62,180 @@ std::vector<CharToken> TokensOfBoxText(const QString& text) {
     return tokens;
 }
 
-ScriptHighlighter::ScriptHighlighter(QPlainTextEdit* box) : QSyntaxHighlighter(box->document()), box_(box) {
-    connect(box->document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
-        if ((removed != 0 || added != 0) && !refreshScheduled_) {
-            refreshScheduled_ = true;
-            QTimer::singleShot(0, this, &ScriptHighlighter::RefreshChangedBlocks);
-        }
-    });
+namespace {
+
+// Characters past a token's end that can still change it (the "5" of "1.5",
+// the "=" of "=="): tokens ending this close to an edit are cut again.
+constexpr int kLookahead = 2;
+constexpr int kFirstWindow = 4096;
+// An edit that adds this many characters colours only the lines in view.
+constexpr int kColourWhenShownFrom = 64 * 1024;
+// The state of a line not coloured yet; signatures stay below it.
+constexpr int kNotColoured = 0x40000000;
+
+// Up to `count` characters of the document from `position`, line breaks as
+// "\n"; fewer at its end.
+QString DocumentText(const QTextDocument* document, int position, int count) {
+    QString text;
+    text.reserve(count + 256);
+    for (QTextBlock block = document->findBlock(position); block.isValid() && text.size() < count; block = block.next()) {
+        const int from = qMax(0, position - block.position());
+        text += QStringView(block.text()).mid(from);
+        if (block.next().isValid()) text += u'\n';
+    }
+    return text;
+}
+
+// The position of the next `"` at or after `position`, or -1.
+int NextQuote(const QTextDocument* document, int position) {
+    for (QTextBlock block = document->findBlock(position); block.isValid(); block = block.next()) {
+        const int from = qMax(0, position - block.position());
+        const qsizetype at = block.text().indexOf(u'"', from);
+        if (at >= 0) return block.position() + static_cast<int>(at);
+    }
+    return -1;
+}
+
+int TextLength(const QTextDocument* document) { return document->characterCount() - 1; }
+
+}  // namespace
+
+ScriptHighlighter::ScriptHighlighter(QPlainTextEdit* box) : QSyntaxHighlighter(static_cast<QObject*>(box)), box_(box) {
+    // Connected before the document is set, so that the change is known
+    // when the base class asks for the changed blocks' colours.
+    connect(box->document(), &QTextDocument::contentsChange, this, &ScriptHighlighter::NoteChange);
+    setDocument(box->document());
+    connect(box, &QPlainTextEdit::updateRequest, this, &ScriptHighlighter::ColourShownBlocks);
+}
+
+void ScriptHighlighter::NoteChange(int position, int removed, int added) {
+    if (removed == 0 && added == 0) return;
+    // A whole script put in at once (opened, pasted, restored) is coloured
+    // line by line as its lines come into view, not all before it shows.
+    if (added >= kColourWhenShownFrom) colourOnlyWhenShown_ = true;
+    if (!change_) {
+        change_ = Change{position, position + removed, position + added};
+    } else {
+        // Merged with the changes not yet cut into tokens, in both texts.
+        Change& change = *change_;
+        const int oldEnd = position + removed > change.newEnd ? position + removed - (change.newEnd - change.oldEnd)
+                                                                : change.oldEnd;
+        change.newEnd = qMax(change.newEnd, position + removed) + (added - removed);
+        change.oldEnd = qMax(change.oldEnd, oldEnd);
+        change.start = qMin(change.start, position);
+    }
+    if (!refreshScheduled_) {
+        refreshScheduled_ = true;
+        QTimer::singleShot(0, this, &ScriptHighlighter::RefreshChangedBlocks);
+    }
 }
 
 void ScriptHighlighter::EnsureTokens() {
-    QTextDocument* doc = document();
-    if (doc->revision() == tokensRevision_ && doc->characterCount() == tokensCharacters_) {
-        return;
+    if (!tokensValid_) {
+        RetokenizeAll();
+    } else if (change_) {
+        RetokenizeChange(*change_);
     }
-    tokensRevision_ = doc->revision();
-    tokensCharacters_ = doc->characterCount();
-    tokens_ = TokensOfBoxText(doc->toRawText());
+    change_.reset();
+}
+
+void ScriptHighlighter::RetokenizeAll() {
+    const QString text = document()->toRawText();
+    tokens_ = TokensOfBoxText(text);
+    charactersTokenized_ += text.size();
+    tokensValid_ = true;
+    refreshStart_ = 0;
+    refreshEnd_ = TextLength(document());
+}
+
+template <typename Take>
+bool ScriptHighlighter::TokenizeFrom(int from, Take&& take) {
+    const QTextDocument* doc = document();
+    const int length = TextLength(doc);
+    int position = from;
+    int window = kFirstWindow;
+    while (position < length) {
+        const QString text = DocumentText(doc, position, window);
+        charactersTokenized_ += text.size();
+        const bool reachesEnd = position + text.size() >= length;
+        const int windowEnd = position + static_cast<int>(text.size());
+        int taken = position;
+        int needed = 0;
+        for (CharToken token : TokensOfBoxText(text)) {
+            token.start += position;
+            if (!reachesEnd) {
+                // A token this near the window's end may go on past it, and
+                // an open quote may close there.
+                if (token.start + token.length > windowEnd - kLookahead) break;
+                if (token.kind == fennimarch::TokenKind::Unknown && doc->characterAt(token.start) == u'"') {
+                    const int close = NextQuote(doc, token.start + 1);
+                    if (close >= 0) {
+                        needed = close + 1 + kLookahead - position;
+                        break;
+                    }
+                }
+            }
+            if (take(token)) return true;
+            taken = token.start + token.length;
+        }
+        if (reachesEnd) return false;
+        if (taken == position) {
+            window = qMax(window * 2, needed);  // nothing whole in this window: a wider one
+        } else {
+            position = taken;
+            window = qMax(kFirstWindow, needed);
+        }
+    }
+    return false;
+}
+
+void ScriptHighlighter::RetokenizeChange(const Change& change) {
+    const int delta = change.newEnd - change.oldEnd;
+    // Kept: the tokens that end well before the change.
+    const auto kept = std::lower_bound(tokens_.begin(), tokens_.end(), change.start - kLookahead,
+                                       [](const CharToken& token, int at) { return token.start + token.length < at; });
+    const int from = kept == tokens_.begin() ? 0 : std::prev(kept)->start + std::prev(kept)->length;
+    // The old tokens after the change, where the new ones may meet them.
+    auto old = std::lower_bound(kept, tokens_.end(), change.oldEnd,
+                                [](const CharToken& token, int at) { return token.start < at; });
+    std::vector<CharToken> cut;
+    int metAt = -1;
+    const bool met = TokenizeFrom(from, [&](const CharToken& token) {
+        if (token.start >= change.newEnd) {
+            while (old != tokens_.end() && old->start + delta < token.start) ++old;
+            if (old != tokens_.end() && old->start + delta == token.start) {
+                // From a token start past the change on, the text and so its
+                // tokens are the old ones.
+                metAt = token.start;
+                return true;
+            }
+        }
+        cut.push_back(token);
+        return false;
+    });
+    // Spliced in place: a key usually replaces as many tokens as it cuts,
+    // so only the positions after it move.
+    const auto replaceEnd = met ? old : tokens_.end();
+    if (met && delta != 0) {
+        for (auto it = old; it != tokens_.end(); ++it) it->start += delta;
+    }
+    const auto replaced = replaceEnd - kept;
+    const auto common = std::min<std::ptrdiff_t>(replaced, static_cast<std::ptrdiff_t>(cut.size()));
+    auto at = std::copy(cut.begin(), cut.begin() + common, kept);
+    if (common < replaced) {
+        tokens_.erase(at, at + (replaced - common));
+    } else {
+        tokens_.insert(at, cut.begin() + common, cut.end());
+    }
+
+    const int end = met ? metAt : TextLength(document());
+    if (refreshEnd_ < 0) {
+        refreshStart_ = from;
+        refreshEnd_ = end;
+    } else {
+        refreshEnd_ = qMax(refreshEnd_ >= change.oldEnd ? refreshEnd_ + delta : qMax(refreshEnd_, change.newEnd), end);
+        refreshStart_ = qMin(refreshStart_, from);
+    }
 }
 
 const CharToken* ScriptHighlighter::TokenAt(int position) {
@@ -110,13 +268,27 @@ int ScriptHighlighter::SignatureOf(int blockStart, int blockLength) const {
 
 void ScriptHighlighter::highlightBlock(const QString& text) {
     EnsureTokens();
+    const int position = currentBlock().position();
+    const bool shown = position >= shownStart_ && position < shownEnd_;
+    if (!shown && (colourOnlyWhenShown_ || currentBlockState() == kNotColoured)) {
+        // Coloured when it comes into view; keeping the state also ends the
+        // base class's walk to the following lines here.
+        setCurrentBlockState(kNotColoured);
+        return;
+    }
     const int blockStart = currentBlock().position();
     const int blockLength = static_cast<int>(text.size()) + 1;  // with its line break
     auto first = std::upper_bound(tokens_.begin(), tokens_.end(), blockStart,
                                   [](int at, const CharToken& token) { return at < token.start + token.length; });
-    const QPalette colours = box_->palette();
+    const QPalette& colours = box_->palette();
+    if (colours.cacheKey() != formatsPalette_) {
+        formatsPalette_ = colours.cacheKey();
+        for (std::size_t kind = 0; kind < formats_.size(); ++kind) {
+            formats_[kind] = TokenFormat(static_cast<fennimarch::TokenKind>(kind), colours);
+        }
+    }
     for (auto it = first; it != tokens_.end() && it->start < blockStart + blockLength; ++it) {
-        const QTextCharFormat format = TokenFormat(it->kind, colours);
+        const QTextCharFormat& format = formats_[static_cast<std::size_t>(it->kind)];
         if (!format.isValid() || format.properties().isEmpty()) continue;
         const int from = std::max(it->start, blockStart) - blockStart;
         const int to = std::min(it->start + it->length, blockStart + static_cast<int>(text.size())) - blockStart;
@@ -135,11 +307,27 @@ void ScriptHighlighter::highlightBlock(const QString& text) {
     setCurrentBlockState(SignatureOf(blockStart, blockLength));
 }
 
+void ScriptHighlighter::ColourShownBlocks() {
+    const QRect view = box_->viewport()->rect();
+    const QTextBlock first = box_->cursorForPosition(QPoint(0, 0)).block();
+    QTextBlock last = box_->cursorForPosition(QPoint(0, view.bottom())).block();
+    shownStart_ = first.position();
+    shownEnd_ = last.position() + last.length();
+    for (QTextBlock block = first; block.isValid() && block.position() < shownEnd_; block = block.next()) {
+        if (block.userState() == kNotColoured) rehighlightBlock(block);
+    }
+}
+
 void ScriptHighlighter::RefreshChangedBlocks() {
     refreshScheduled_ = false;
+    colourOnlyWhenShown_ = false;
     EnsureTokens();
-    for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next()) {
-        if (block.userState() != SignatureOf(block.position(), block.length())) {
+    const int start = refreshStart_;
+    const int end = refreshEnd_;
+    refreshEnd_ = -1;
+    for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() <= end;
+         block = block.next()) {
+        if (block.userState() != kNotColoured && block.userState() != SignatureOf(block.position(), block.length())) {
             rehighlightBlock(block);
         }
     }

@@ -1,11 +1,15 @@
 // Colours the script box by the engine's own tokenizer, so the colours
-// never disagree with what a run will read. The whole text is cut into
-// tokens on every change (a quote typed far below can turn a text above
-// into a literal), and only the lines whose colours changed are redrawn.
+// never disagree with what a run will read. After an edit the text is cut
+// into tokens again from a little before the edit only until the tokens
+// meet the old ones again (a quote typed far above can still turn all that
+// follows into a text), and only the lines whose colours changed are
+// redrawn: a key costs the same in a script of ten lines and of a million.
 #pragma once
 
 #include <QPlainTextEdit>
 #include <QSyntaxHighlighter>
+#include <array>
+#include <optional>
 #include <vector>
 
 #include "fennimarch.hpp"
@@ -32,18 +36,49 @@ public:
     const CharToken* TokenAt(int position);
     // All tokens of the box's current text, in order.
     const std::vector<CharToken>& Tokens();
+    // How many characters of script have been cut into tokens so far: a
+    // measure of the colouring's work per edit that does not depend on the
+    // machine.
+    qint64 CharactersTokenized() const { return charactersTokenized_; }
 
 protected:
     void highlightBlock(const QString& text) override;
 
 private:
+    // The part of the text changed since the tokens were cut: from `start`,
+    // up to `oldEnd` in the text the tokens were cut from and `newEnd` in
+    // the document's text.
+    struct Change {
+        int start;
+        int oldEnd;
+        int newEnd;
+    };
+    void NoteChange(int position, int removed, int added);
     void EnsureTokens();
+    void RetokenizeAll();
+    void RetokenizeChange(const Change& change);
+    // Cuts the document's text from `from` into tokens, window by window,
+    // giving each to `take` until it returns true; false at the text's end.
+    template <typename Take>
+    bool TokenizeFrom(int from, Take&& take);
     void RefreshChangedBlocks();
+    void ColourShownBlocks();
     int SignatureOf(int blockStart, int blockLength) const;
 
     QPlainTextEdit* box_;
     std::vector<CharToken> tokens_;
-    int tokensRevision_ = -1;
-    int tokensCharacters_ = -1;
+    bool tokensValid_ = false;
+    std::optional<Change> change_;
+    // The document range whose blocks may show other colours now.
+    int refreshStart_ = 0;
+    int refreshEnd_ = -1;
     bool refreshScheduled_ = false;
+    bool colourOnlyWhenShown_ = false;
+    // The lines in view when they were last drawn, as document positions.
+    int shownStart_ = 0;
+    int shownEnd_ = 0;
+    qint64 charactersTokenized_ = 0;
+    // The format of each token kind, for the palette they were made for.
+    std::array<QTextCharFormat, static_cast<std::size_t>(fennimarch::TokenKind::Unknown) + 1> formats_;
+    qint64 formatsPalette_ = -1;
 };

@@ -6,12 +6,15 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QPushButton>
 
 #include "editor/bracket_match.h"
+#include "editor/code_editor.h"
+#include "editor/script_highlighter.h"
 #include "editor/word_completion.h"
 #include "look/code_font.h"
 #include "dialog_driver.h"
@@ -261,6 +264,71 @@ private slots:
         QTest::keyClick(completer->popup(), Qt::Key_Down);
         QTest::keyClick(completer->popup(), Qt::Key_Return);
         QCOMPARE(dialog_->ScriptText->toPlainText(), u"counter = 1; counter"_s);
+    }
+    // After every kind of edit the tokens the colouring keeps, cut again
+    // only around the edit, are those of the whole text cut afresh.
+    void tokensAfterEditsAreThoseOfTheWholeText() {
+        QString script = u"y = 1.;\n"_s;
+        for (int i = 0; i < 400; ++i) {
+            script += u"x%1 = 12.5; s = \"a (text)\"; // note %1\nif (x) { print(s); }\n"_s.arg(i);
+        }
+        CodeEditor* box = dialog_->ScriptText;
+        box->setPlainText(script);
+        auto* highlighter = dialog_->findChild<ScriptHighlighter*>();
+        QVERIFY(highlighter != nullptr);
+        struct Edit {
+            const char* what;
+            int position;
+            int removed;
+            QString added;
+        };
+        const int middle = static_cast<int>(script.size()) / 2;
+        const Edit edits[] = {
+            {"a letter in a name", middle, 0, u"q"_s},
+            {"a quote that opens a text up to the next one", 10, 0, u"\""_s},
+            {"the quote taken out again", 10, 1, QString()},
+            {"a quote with no partner after it", static_cast<int>(script.size()) - 3, 0, u"\""_s},
+            {"1. becomes 1.5", 6, 0, u"5"_s},
+            {"= becomes ==", 3, 0, u"="_s},
+            {"a comment opened mid-line", middle + 3, 0, u"//"_s},
+            {"a line break in a comment", middle + 5, 0, u"\n"_s},
+            {"lines removed across tokens", 100, 700, QString()},
+            {"several lines pasted", 50, 0, u"a = 1;\nb = \"two\nlines\";\n"_s},
+            {"everything replaced", 0, -1, u"print(1);"_s},
+        };
+        for (const Edit& edit : edits) {
+            QTextCursor cursor(box->document());
+            const int length = box->document()->characterCount() - 1;
+            cursor.setPosition(qMin(edit.position, length));
+            cursor.setPosition(edit.removed < 0 ? length : qMin(edit.position + edit.removed, length), QTextCursor::KeepAnchor);
+            cursor.insertText(edit.added);
+            const std::vector<CharToken> expected = TokensOfBoxText(box->document()->toRawText());
+            const std::vector<CharToken>& kept = highlighter->Tokens();
+            QVERIFY2(kept.size() == expected.size(), edit.what);
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                QVERIFY2(kept[i].start == expected[i].start && kept[i].length == expected[i].length &&
+                             kept[i].kind == expected[i].kind,
+                         edit.what);
+            }
+        }
+    }
+
+    // A script put in whole is coloured where it is shown, also far down.
+    void bigScriptIsColouredWhereItIsShown() {
+        QString script;
+        for (int i = 0; i < 5000; ++i) script += u"value = %1; // filler line\n"_s.arg(i);
+        script += u"while (value) { print(\"end\"); }\n"_s;
+        CodeEditor* box = dialog_->ScriptText;
+        box->setPlainText(script);
+        box->GoToLine(box->blockCount() - 1);
+        QTest::qWait(50);
+        const QTextBlock last = box->document()->findBlockByNumber(box->blockCount() - 2);
+        QVERIFY(last.text().startsWith(u"while"_s));
+        bool keywordColoured = false;
+        for (const QTextLayout::FormatRange& range : last.layout()->formats()) {
+            keywordColoured = keywordColoured || (range.start == 0 && range.length == 5 && range.format.fontWeight() == QFont::Bold);
+        }
+        QVERIFY(keywordColoured);
     }
 };
 

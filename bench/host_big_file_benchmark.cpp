@@ -1,0 +1,124 @@
+// The script box with a big script: a 20 MB file of 360,000 lines opened in
+// the dialog, then keys typed into its middle. Prints the time to open, the
+// median and slowest time for a key to be handled and drawn, the memory,
+// and a fixed measure that does not depend on the machine: how many characters
+// the colouring cut into tokens again for each key.
+//
+//   QT_QPA_PLATFORM=offscreen brindlecombe_big_file_benchmark [--lines N] [--keys K]
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "dialog_driver.h"
+#include "editor/script_highlighter.h"
+#include "temporary_xdg.h"
+#include "window/brindlecombe_app.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+double StatusMegabytes(const char* field) {
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    const QRegularExpression pattern(u"^%1:\\s+(\\d+) kB"_s.arg(QLatin1StringView(field)),
+                                     QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toDouble() / 1024.0 : -1;
+}
+
+// A script of `lines` lines of about 56 bytes: names, numbers, a text and a
+// comment on each, as a long generated script would have.
+QByteArray BigScript(int lines) {
+    QByteArray script;
+    script.reserve(static_cast<qsizetype>(lines) * 60);
+    for (int i = 0; i < lines; ++i) {
+        script += "value_" + QByteArray::number(i % 1000) + " = value_" + QByteArray::number((i + 1) % 1000) +
+                  " + 12.5; s = \"a text\"; // line " + QByteArray::number(i) + "\r\n";
+    }
+    return script;
+}
+
+// Lets every posted event and timer due now run, then draws.
+void SettleAndDraw(CBrindlecombeDlg& dialog) {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    dialog.ScriptText->viewport()->repaint();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto xdg = UseTemporaryXdgDirectories();
+    CBrindlecombeApp app(argc, argv);
+    int lines = 360000;
+    int keys = 40;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == u"--lines"_s) lines = args[i + 1].toInt();
+        if (args[i] == u"--keys"_s) keys = args[i + 1].toInt();
+    }
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"big.fm"_s);
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(BigScript(lines)) < 0) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+    auto dialog = ShowDialog();
+    if (!dialog) {
+        std::fprintf(stderr, "the dialog did not show\n");
+        return 1;
+    }
+    SettleAndDraw(*dialog);
+    const double idle = StatusMegabytes("VmRSS");
+
+    QElapsedTimer clock;
+    clock.start();
+    if (!dialog->OpenFile(path)) {
+        std::fprintf(stderr, "the dialog did not open %s\n", qPrintable(path));
+        return 1;
+    }
+    SettleAndDraw(*dialog);
+    const double openMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    const double opened = StatusMegabytes("VmRSS");
+
+    dialog->ScriptText->GoToLine(lines / 2, 10);
+    SettleAndDraw(*dialog);
+    auto* highlighter = dialog->findChild<ScriptHighlighter*>();
+    const qint64 tokenizedBefore = highlighter != nullptr ? highlighter->CharactersTokenized() : 0;
+    std::vector<double> keyMs;
+    for (int i = 0; i < keys; ++i) {
+        clock.restart();
+        // Letters, a quote that turns the rest of the script into a text
+        // and back, and Backspace.
+        const char key = qEnvironmentVariableIsSet("BIG_FILE_LETTERS_ONLY") ? "xyz"[i % 3] : "x\"y\"z"[i % 5];
+        QTest::keyClick(dialog->ScriptText, key);
+        SettleAndDraw(*dialog);
+        keyMs.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    }
+    const qint64 tokenized = highlighter != nullptr ? highlighter->CharactersTokenized() - tokenizedBefore : -1;
+
+    std::printf("big file: %d lines, %.1f MB\n", lines, static_cast<double>(QFile(path).size()) / 1e6);
+    std::printf("open: %.0f ms (target under 1000 ms)\n", openMs);
+    std::printf("key: median %.1f ms, slowest %.1f ms over %d keys (target median under 50 ms)\n", Median(keyMs),
+                *std::max_element(keyMs.begin(), keyMs.end()), keys);
+    std::printf("characters cut into tokens again per key: %.0f (the script: %lld)\n",
+                static_cast<double>(tokenized) / keys, static_cast<long long>(QFile(path).size()));
+    std::printf("memory: idle %.0f MB, opened %.0f MB, peak %.0f MB\n", idle, opened, StatusMegabytes("VmHWM"));
+    return 0;
+}
