@@ -19,6 +19,7 @@
 #include "editor/line_comments.h"
 #include "editor/word_completion.h"
 #include "files/named_breakpoints.h"
+#include "files/file_dialogs.h"
 #include "files/recent_files.h"
 #include "files/recovery_file.h"
 #include "files/restore_list.h"
@@ -35,7 +36,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kCaption = u"Brindlecombe"_s;
-const QString kScriptFilter = u"Fennimarch scripts (*.fm *.txt);;All files (*)"_s;
 
 // The names Ctrl+Space offers besides the language's words; none while a
 // run holds the engine.
@@ -381,9 +381,8 @@ void CBrindlecombeDlg::ShowRestoreList() {
 }
 
 void CBrindlecombeDlg::ChooseFileToOpen() {
-    const QString start = currentFile_.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::HomeLocation)
-                                                 : QFileInfo(currentFile_).absolutePath();
-    const QString path = QFileDialog::getOpenFileName(this, u"Open Script"_s, start, kScriptFilter);
+    const QString start = OpenStartFolder(currentFile_, RecentFiles(settings_));
+    const QString path = QFileDialog::getOpenFileName(this, u"Open Script"_s, start, ScriptFileFilters());
     if (!path.isEmpty()) {
         OpenFile(path);
     }
@@ -408,8 +407,11 @@ void CBrindlecombeDlg::ChooseFileToSaveOutput() {
 bool CBrindlecombeDlg::ChooseFileToSaveAs() {
     const QString start = currentFile_.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::HomeLocation)
                                                  : currentFile_;
-    const QString path = QFileDialog::getSaveFileName(this, u"Save Script As"_s, start, kScriptFilter);
-    return !path.isEmpty() && SaveFileAs(path);
+    std::unique_ptr<QFileDialog> dialog(NewScriptSaveDialog(this, start));
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
+        return false;
+    }
+    return SaveFileAs(dialog->selectedFiles().first());
 }
 
 void CBrindlecombeDlg::UpdateTitle() {

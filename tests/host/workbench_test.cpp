@@ -2,6 +2,9 @@
 // their true script line, the status line, files, find, colouring, Restart,
 // the menus and the keys overlay.
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QClipboard>
 #include <cmath>
 #include <QDir>
@@ -20,6 +23,7 @@
 #include "dialog_driver.h"
 #include "editor/find_bar.h"
 #include "host_test_main.h"
+#include "files/file_dialogs.h"
 #include "files/recent_files.h"
 #include "files/script_file.h"
 #include "window/shortcut_overlay.h"
@@ -246,6 +250,33 @@ private slots:
             {{RunResult::OutOfMemory, 0, 1, 3}, u"Out of memory \u00b7 1 ms \u00b7 3 lines"_s},
         };
         for (const Case& c : cases) QCOMPARE(DescribeRunEnd(c.summary), c.text);
+    }
+
+    // Save As writes "two" as two.fm while the scripts' filter is chosen, and
+    // Open starts in the folder of the current file, else of a recent one.
+    void saveAsAddsTheExtensionAndOpenStartsNearTheFiles() {
+        QTemporaryDir files;
+        const auto saved = [&](const QString& filter) {
+            std::unique_ptr<QFileDialog> dialog(NewScriptSaveDialog(nullptr, files.path()));
+            dialog->setOption(QFileDialog::DontUseNativeDialog);
+            dialog->show();
+            auto* filters = dialog->findChild<QComboBox*>(u"fileTypeCombo"_s);
+            auto* name = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
+            if (filters == nullptr || name == nullptr) return u"no dialog controls"_s;
+            filters->setCurrentIndex(filters->findText(filter));
+            emit filters->activated(filters->currentIndex());
+            emit filters->textActivated(filters->currentText());
+            name->setText(u"two"_s);
+            QMetaObject::invokeMethod(dialog.get(), "accept");
+            return QFileInfo(dialog->selectedFiles().value(0)).fileName();
+        };
+        QCOMPARE(saved(u"Fennimarch scripts (*.fm *.txt)"_s), u"two.fm"_s);
+        QCOMPARE(saved(u"All files (*)"_s), u"two"_s);
+
+        const QString folder = QFileInfo(files.path()).absoluteFilePath();
+        QCOMPARE(OpenStartFolder(folder + u"/a.fm"_s, {u"/elsewhere/b.fm"_s}), folder);
+        QCOMPARE(OpenStartFolder(QString(), {u"/no/such/folder/b.fm"_s, folder + u"/c.fm"_s}), folder);
+        QCOMPARE(OpenStartFolder(QString(), {}), QDir::homePath());
     }
 
     // The line is as tall as its text needs at every zoom of the font, a
