@@ -16,6 +16,20 @@ std::size_t HeldBytes(const PassRecording& recording) {
     return recording.events.capacity() * sizeof(ParseEvent) + recording.lexemes.capacity() * sizeof(Lexeme);
 }
 
+// A record is bounded by the text it covers: it holds at most kRecordRoom
+// and an eighth of that text's bytes. A record takes some hundred bytes a
+// statement, so loops of a few thousand statements are recorded whole; a
+// longer body, which runs in few passes more often than not, keeps the
+// prefix recorded by then, and the rest of each pass is parsed plainly,
+// so that its record never holds more than a share of the script.
+constexpr std::size_t kRecordRoom = std::size_t{1} << 20;
+constexpr std::size_t kTextShare = 8;
+
+bool WithinBound(const PassRecording& recording, std::size_t more) {
+    const std::size_t covered = ScanPosition() - std::min(ScanPosition(), recording.position);
+    return HeldBytes(recording) + more <= kRecordRoom + covered / kTextShare;
+}
+
 }  // namespace
 
 PassRecording* PassRecordings::Start(std::uint32_t position, int state, std::size_t& charged) {
@@ -52,8 +66,9 @@ bool LoopReplay::Append(std::vector<T>& items, const T& item) {
     if (items.size() == items.capacity()) {
         const std::size_t larger = std::max<std::size_t>(16, items.capacity() * 2);
         const std::size_t bytes = (larger - items.capacity()) * sizeof(T);
-        if (!ChargeReplay(bytes)) {
-            // No room under the ceiling: the record stays the prefix it is.
+        if (!WithinBound(*recorder_, bytes) || !ChargeReplay(bytes)) {
+            // Past its bound, or no room under the ceiling: the record stays
+            // the prefix it is.
             recorder_ = nullptr;
             return false;
         }

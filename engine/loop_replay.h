@@ -11,7 +11,8 @@
 // then goes on with the rest of the pass, which follows the loop's end the
 // same way whatever number of passes it took. A record may be a prefix of a
 // pass: recording stops where the parse meets an error, where the stacks
-// grow, or where the memory ceiling leaves no room for it; the parse goes on
+// grow, where the record reaches its bound (a share of the text it
+// covers), or where the memory ceiling leaves no room for it; the parse goes on
 // normally from there, in exactly the state the full mechanism would be in.
 //
 // The records belong to one parse: they hold positions of its text. Their

@@ -56,6 +56,20 @@ TEST(ReplayUnderACeiling, RecordsChangeNoOutcome) {
     EXPECT_GE(accepted, 190u) << Printable(replayed.out.substr(0, 2000));
 }
 
+// A loop body of many statements that runs a few passes: its record is
+// bounded by the text it covers, so the process holds about what it holds
+// without replay (a whole record took some 400 bytes a statement), with the
+// same output.
+TEST(ReplayCost, ALongBodyOfFewPassesHoldsWhatThePlainParseHolds) {
+    const std::string script = "i = 0; while (i < 3) { i = i + 1; " + Repeated("x=1;", 500000) + "} print(i);";
+    ProcessResult replayed = RunScripts({script});
+    ProcessResult plain = RunScripts({script}, {"--no-replay"});
+    EXPECT_EQ(Printable(replayed.out), Printable(plain.out));
+    EXPECT_EQ(replayed.out, Num("3") + kEnd);
+    EXPECT_LE(replayed.peakKilobytes, plain.peakKilobytes * 11 / 10 + 2048)
+        << "replayed " << replayed.peakKilobytes << " KiB, plain " << plain.peakKilobytes << " KiB";
+}
+
 // Records are refused, not the run, when they do not fit: a loop recorded
 // under a ceiling that barely holds the script gives the same output as
 // without replay, for ceilings all around its need.
