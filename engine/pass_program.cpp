@@ -68,7 +68,7 @@ struct PassSite {
     [[gnu::always_inline]] StoredNumber Operand(int k) const {
         const ValueRef ref = Top()[SlotOffset(R, k)].ref;
         if (ref == passFresh.ref) return {ValueType::Number, passFresh.number};
-        return PeekStoredAtHand(ref);
+        return PeekStored<false>(ref);
     }
     [[gnu::always_inline]] void MadeNumber(ValueRef ref, float number) const {
         if constexpr (!kKnownOperand) passFresh = {ref, number};
@@ -134,7 +134,7 @@ struct GroupSite : PassSite<kRoomKnown> {
     // `back`: how many ops before the operator the one that made it is.
     template <Known kKnown>
     [[gnu::always_inline]] static StoredNumber KnownOperand(const PassOp* at, int back) {
-        if constexpr (kKnown == Known::Name) return PeekStoredAtHand(at[-back].symbolRef);
+        if constexpr (kKnown == Known::Name) return PeekStored<false>(at[-back].symbolRef);
         if constexpr (kKnown == Known::Literal) return {ValueType::Number, at[-back].tokenValue.number};
         return {ValueType::None, 0.0f};
     }

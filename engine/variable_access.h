@@ -10,7 +10,7 @@
 namespace fennimarch {
 
 // Whether `count` numeric temporaries can be made inline: the ring has room
-// for them before complete blocks must go to the lasting store, and no
+// for them before complete blocks must go to the packed blocks, and no
 // entry waits under their names.
 [[gnu::always_inline]] inline bool RoomForNumbers(std::uint32_t count) {
     return Engine.tempCounter + count <= Engine.variableTable.temporaries.roomUntil;
@@ -33,6 +33,12 @@ struct StoredNumber {
     float number;
 };
 
+// The type and number of the stored Value `ref`. With kMayCall false no
+// call is made: a temporary out of the ring's reach reads as no Number, and
+// the action's general case, which reads any value, takes it. A fast path
+// that may call keeps its numbers in memory across the call and loads the
+// engine's state again after it.
+template <bool kMayCall = true>
 [[gnu::always_inline]] inline StoredNumber PeekStored(ValueRef ref) {
     VariableTable& table = Engine.variableTable;
     if ((ref & kVariableRefBit) != 0) {
@@ -40,32 +46,16 @@ struct StoredNumber {
         return {value.type, value.type == ValueType::Number ? value.number : 0.0f};
     }
     const TemporaryStore& store = table.temporaries;
-    if (Engine.tempCounter - 1u - ref < store.ringReach) {
-        // In the ring of the newest temporaries.
-        const std::uint32_t i = RingIndex(ref);
-        ValueType type = static_cast<ValueType>(store.ringTags[i]);
-        return {type, type == ValueType::Number ? std::bit_cast<float>(store.ringPayload[i]) : 0.0f};
+    if (InRingReach(store, Engine.tempCounter, ref)) {
+        const StoredTemporary entry = RingEntry(store, ref);
+        const auto type = static_cast<ValueType>(entry.tag);
+        return {type, type == ValueType::Number ? std::bit_cast<float>(entry.payload) : 0.0f};
     }
-    return {LoadType(ref), LoadNumber(ref)};
-}
-
-// PeekStored where no call is made: a temporary out of the ring's reach
-// reads as no Number, and the action's general case, which reads any
-// value, takes it. A fast path that may call keeps its numbers in memory
-// across the call and loads the engine's state again after it.
-[[gnu::always_inline]] inline StoredNumber PeekStoredAtHand(ValueRef ref) {
-    VariableTable& table = Engine.variableTable;
-    if ((ref & kVariableRefBit) != 0) {
-        const Value& value = table.variables[ref & ~kVariableRefBit].value;
-        return {value.type, value.type == ValueType::Number ? value.number : 0.0f};
+    if constexpr (kMayCall) {
+        return {LoadType(ref), LoadNumber(ref)};
+    } else {
+        return {ValueType::None, 0.0f};
     }
-    const TemporaryStore& store = table.temporaries;
-    if (Engine.tempCounter - 1u - ref < store.ringReach) {
-        const std::uint32_t i = RingIndex(ref);
-        ValueType type = static_cast<ValueType>(store.ringTags[i]);
-        return {type, type == ValueType::Number ? std::bit_cast<float>(store.ringPayload[i]) : 0.0f};
-    }
-    return {ValueType::None, 0.0f};
 }
 
 // The entry the interned name `symbol` stands for, whether or not it exists.
