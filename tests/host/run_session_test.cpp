@@ -171,6 +171,30 @@ private slots:
         QVERIFY2(output.ends_with("parse error"), output.c_str());
     }
 
+    // With a place-now function, error places are where the tokens are in
+    // the box now; a token whose text is gone keeps its place in the run's
+    // copy and says so, and the summary's syntax error line is the mapped one.
+    void errorPlacesFollowTheBox() {
+        RunSession session;
+        const std::string script = "y = zz;\r\nq = ;";  // "zz" at byte 4, ";" at 13
+        session.SetPlaceNow([](std::size_t offset) -> std::optional<ScriptPlace> {
+            if (offset < 9) return std::nullopt;  // the first line was deleted
+            return ScriptPlace{12, 7};
+        });
+        QList<RunError> errors;
+        connect(&session, &RunSession::ErrorArrived, this,
+                [&](std::string_view, const RunError& error) { errors << error; });
+        QSignalSpy ended(&session, &RunSession::Finished);
+        QVERIFY(session.Start(QString::fromStdString(script), StepMode::Continue, false));
+        QVERIFY(ended.wait(10000));
+        QCOMPARE(errors.size(), 2);
+        QVERIFY(errors[0].deleted && errors[0].first);
+        QCOMPARE(errors[0].place.line, 1);
+        QVERIFY(!errors[1].deleted && !errors[1].first);
+        QCOMPARE(errors[1].place.line, 12);
+        QCOMPARE(ended.takeFirst().at(0).value<RunSummary>().syntaxErrorLine, 12);
+    }
+
     // The token text a pause shows: cut with a mark, line breaks as spaces,
     // and nothing past the script's end.
     void scriptExcerpt_data() {
