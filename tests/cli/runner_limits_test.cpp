@@ -238,6 +238,19 @@ TEST(RunnerTimeout, WorksWhereNoThreadCouldStart) {
     EXPECT_TRUE(r.out.ends_with("\">run stopped\r\n")) << Printable(r.out);
 }
 
+// With no timer to be had (no signal may be queued), --timeout is refused
+// before anything runs; without --timeout the runs go on.
+TEST(RunnerTimeout, WithoutATimerItIsRefusedBeforeAnythingRuns) {
+    const std::string runner = "'" + RunnerPath() + "'";
+    ProcessResult timed = RunProgram({"bash", "-c", "ulimit -i 0; exec " + runner + " --timeout 1 -e 'print(1);'"});
+    EXPECT_EQ(timed.exitCode, 2);
+    EXPECT_EQ(timed.out, "");
+    EXPECT_EQ(timed.err.rfind("fennimarch: cannot set up --timeout: ", 0), 0u) << timed.err;
+    ProcessResult untimed = RunProgram({"bash", "-c", "ulimit -i 0; exec " + runner + " -e 'print(1);'"});
+    EXPECT_EQ(Printable(untimed.out), Printable(Num("1") + kEnd));
+    EXPECT_EQ(untimed.exitCode, 0);
+}
+
 // Each of the three signals stops the run, writes out whole what it
 // printed, runs nothing more and ends the runner by that signal.
 TEST(RunnerSignals, WhatWasPrintedIsWrittenWholeThenTheSignalEndsIt) {
