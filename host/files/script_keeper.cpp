@@ -75,6 +75,9 @@ void ScriptKeeper::Restore() {
     if (!restoredOnce_) {
         restoredOnce_ = true;
         TakeOverNewest();
+        if (slot_ && slot_->Number() > 1) {
+            report_(u"Another window is open: this one keeps its unnamed script in %1 (Ctrl+Shift+R lists the others)"_s.arg(path_));
+        }
     }
     const KeptScriptLoad load = LoadKeptScript(path_);
     if (load.outcome == KeptScriptLoad::Outcome::Loaded) {

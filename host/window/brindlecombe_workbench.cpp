@@ -355,6 +355,12 @@ void CBrindlecombeDlg::ShowRestoreList() {
     RestoreListDialog list(GatherRestoreItems(scriptKeeper_.Directory(), scriptKeeper_.Path()), this);
     list.exec();
     if (list.HistoryCleared()) {
+        const QList<HistoryEntry> history = ScriptHistory();
+        if (QMessageBox::question(this, kCaption,
+                                  u"Delete the %1 scripts of the history? They cannot be brought back."_s.arg(history.size())) !=
+            QMessageBox::Yes) {
+            return;
+        }
         Status->ShowMessage(ClearScriptHistory() ? u"The history of scripts is cleared"_s
                                                  : u"Some scripts of the history could not be removed"_s);
         return;

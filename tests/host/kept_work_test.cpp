@@ -165,6 +165,7 @@ private slots:
         QVERIFY(first);
         auto second = ShowDialog(false);
         QVERIFY(second);
+        QVERIFY2(second->Status->Message().contains(StateDirectory() + u"/script-2"_s), qPrintable(second->Status->Message()));
         QTest::keyClicks(first->ScriptText, u"a = \"first window\";"_s);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(KeptScriptPath()), kWaitMs);
         QTest::qWait(50);
