@@ -87,7 +87,7 @@ has libfennimarch-dev usr/include/fennimarch.h usr/include/fennimarch.hpp "usr/$
   "usr/$libdir/cmake/Fennimarch/FennimarchConfig.cmake" "usr/$libdir/pkgconfig/fennimarch.pc"
 has fennimarch usr/bin/fennimarch usr/share/man/man1/fennimarch.1.gz usr/share/man/man7/fennimarch.7.gz \
   usr/share/doc/fennimarch/fennimarch-reference.html usr/share/doc/fennimarch/examples/countdown.fm \
-  usr/share/org.kde.syntax-highlighting/syntax/fennimarch.xml
+  usr/share/org.kde.syntax-highlighting/syntax/fennimarch.xml usr/share/bash-completion/completions/fennimarch
 has brindlecombe usr/bin/brindlecombe usr/share/man/man1/brindlecombe.1.gz usr/share/applications/brindlecombe.desktop \
   usr/share/mime/packages/fennimarch.xml usr/share/metainfo/org.example.fennimarch.brindlecombe.metainfo.xml \
   usr/share/icons/hicolor/scalable/apps/brindlecombe.svg
