@@ -122,9 +122,10 @@ private:
         unsaved_ = false;
     }
 
+    // First, so that running out of memory for it leaves no editor behind.
+    std::string historyPath_ = HistoryFilePath();
     EditLine* editLine_;
     History* history_;
-    std::string historyPath_ = HistoryFilePath();
     bool unsaved_ = false;
 };
 
