@@ -379,6 +379,9 @@ TEST(InteractiveSession, TerminalModesComeBackOnEveryWayOut) {
     }
     // Stopped by Ctrl+Z, the terminal is the shell's; continued, the
     // session takes it up again and goes on; Ctrl+D ends it as it began.
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer holds a stop signal back while the session waits for input";
+#endif
     TerminalSession session({}, MakeStateDirectory(), "", true);
     ASSERT_TRUE(session.WaitFor("> "));
     ASSERT_TRUE(session.WaitForLineMode(false));
