@@ -6,7 +6,7 @@
 
 #include "automaton.h"
 #include "engine_state.h"
-#include "loop_replay.h"
+#include "replay/loop_replay.h"
 #include "output.h"
 #include "parser_tables.h"
 #include "rule_actions.h"

@@ -1,5 +1,5 @@
 // Recording loop passes during a parse, and replaying them event by event.
-#include "loop_replay.h"
+#include "replay/loop_replay.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "grammar.h"
-#include "loop_replay.h"
+#include "replay/loop_replay.h"
 #include "parser_tables.h"
 #include "variable_access.h"
 

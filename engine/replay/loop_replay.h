@@ -30,7 +30,7 @@
 #include "automaton.h"
 #include "grammar.h"
 #include "parser.h"
-#include "pass_program.h"
+#include "replay/pass_program.h"
 #include "scanner.h"
 
 namespace fennimarch {

@@ -7,7 +7,7 @@
 
 #include "automaton.h"
 #include "engine_state.h"
-#include "loop_replay.h"
+#include "replay/loop_replay.h"
 #include "rule_actions.h"
 
 #if defined(__GNUC__) && !defined(FENNIMARCH_SWITCH_DISPATCH)
@@ -16,7 +16,7 @@
 #define FENNIMARCH_COMPUTED_GOTO 0
 #endif
 
-#include "pass_op_bodies.h"
+#include "replay/pass_op_bodies.h"
 
 namespace fennimarch {
 namespace {
