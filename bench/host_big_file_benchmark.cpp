@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
 
     QElapsedTimer clock;
     clock.start();
-    if (!dialog->OpenFile(path)) {
+    if (!dialog->Files->Open(path)) {
         std::fprintf(stderr, "the dialog did not open %s\n", qPrintable(path));
         return 1;
     }

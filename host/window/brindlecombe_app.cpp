@@ -21,7 +21,7 @@ bool CBrindlecombeApp::InitInstance() {
     parser.process(*this);
     CBrindlecombeDlg dialog;
     if (!parser.positionalArguments().isEmpty()) {
-        dialog.OpenFile(parser.positionalArguments().first());
+        dialog.Files->Open(parser.positionalArguments().first());
     }
     dialog.exec();
     return false;

@@ -33,7 +33,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kCaption = QStringLiteral("Brindlecombe");
 const QString kRunText = QStringLiteral("Run");
 const QString kStopText = QStringLiteral("Stop");
 const QString kCleanText = QStringLiteral("Clean");
@@ -70,6 +69,7 @@ void SetUpTextBox(QPlainTextEdit* box, const char* name) {
 
 CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
     : QDialog(parent, kDialogFlags),
+      settings_(SettingsFilePath(), QSettings::IniFormat),
       ScriptText(new CodeEditor(this)),
       OutputText(new OutputView(this)),
       RunButton(new QPushButton(kRunText, this)),
@@ -80,11 +80,8 @@ CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
       VariablesView(new QTableView(this)),
       Steps(new StepPanel(this)),
       AppIcon(LoadAppIcon()),
-      settings_(SettingsFilePath(), QSettings::IniFormat),
-      scriptKeeper_(ScriptText, StateDirectory(),
-                    [this](const QString& message) { ShowStatus(message); }),
+      Files(new FileSession(this, ScriptText, settings_, [this](const QString& message) { ShowStatus(message); })),
       runEdits_(new EditTracker(ScriptText->document())) {
-    setWindowTitle(kCaption);
     setWindowIcon(AppIcon);
     setFont(DialogFont());
 
@@ -117,13 +114,18 @@ CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
     connect(&session_, &RunSession::EngineRestarted, this, &CBrindlecombeDlg::OnEngineRestarted);
     session_.SetPlaceNow([this](std::size_t offset) { return PlaceNow(offset); });
 
-    scriptKeeper_.Restore();
+    connect(Files, &FileSession::Message, Status, &StatusLine::ShowMessage);
+    Files->RestoreKeptScript();
     InstallWorkbench();
     InstallInspector();
     ScriptText->setFocus();
 }
 
-CBrindlecombeDlg::~CBrindlecombeDlg() = default;
+CBrindlecombeDlg::~CBrindlecombeDlg() {
+    // The files object writes what the script box holds as it goes: it goes
+    // before the box, which as the older child would go first.
+    delete Files;
+}
 
 DialogBaseUnits CBrindlecombeDlg::BaseUnits() const { return BaseUnitsOf(fontMetrics()); }
 
@@ -242,10 +244,10 @@ void CBrindlecombeDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 void CBrindlecombeDlg::done(int result) {
-    if (!MayDiscardChanges()) {
+    if (!Files->MayDiscardChanges()) {
         return;
     }
-    scriptKeeper_.SaveNow();
+    Files->KeepNow();
     RememberWindowGeometry(this, settings_);
     // Closes once a run in progress has ended, so that the engine is never
     // left running behind a closed window.

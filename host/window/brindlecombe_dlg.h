@@ -14,8 +14,7 @@
 #include "editor/code_editor.h"
 #include "output/output_view.h"
 #include "run/script_place.h"
-#include "files/script_codec.h"
-#include "files/script_keeper.h"
+#include "files/file_session.h"
 #include "run/run_session.h"
 
 class EditTracker;
@@ -32,6 +31,9 @@ class VariablesModel;
 
 class CBrindlecombeDlg : public QDialog {
     Q_OBJECT
+
+    // First: the parts made below keep their settings in it.
+    QSettings settings_;
 
 public:
     explicit CBrindlecombeDlg(QWidget* parent = nullptr);
@@ -57,20 +59,6 @@ public:
     // Tells the user about a problem of the dialog's own (not of a script).
     void ShowStatus(const QString& message);
 
-    // Script files. Opening replaces the box's text (the unnamed script is
-    // kept on disk first); a file that cannot be used is refused with a
-    // message in the status line and the box unchanged. False on failure.
-    bool OpenFile(const QString& path);
-    bool SaveFile();  // asks for a name when the script has none
-    bool SaveFileAs(const QString& path);
-    QString CurrentFile() const { return currentFile_; }
-    // Leaves the named file (asking about unsaved changes) for the unnamed
-    // script, as it was kept.
-    void ShowUnnamedScript();
-    // Asks for a file with the platform's dialogs.
-    void ChooseFileToOpen();
-    bool ChooseFileToSaveAs();
-
     // Resets the engine to its state at program start (refused while a
     // script runs) and says so in the status line.
     void Restart();
@@ -78,12 +66,6 @@ public:
     // error line of the output.
     void GoToNextError(bool forward = true);
     void ShowShortcuts();
-    // Lists the kept scripts that are not in the box (other windows',
-    // unsaved changes to named files, the history) and brings one back.
-    void ShowRestoreList();
-    // Puts `text` into the script box as one edit that Ctrl+Z undoes; the
-    // box's script goes to the history first.
-    void ReplaceScript(const QString& text, const QString& message);
 
     // Seeing inside a run. F9 shows or hides the variables pane (the choice
     // is remembered). F10 and F11 step to the next statement or reduction
@@ -117,6 +99,8 @@ public:
     QTableView* const VariablesView;
     StepPanel* const Steps;
     const QIcon AppIcon;
+    // The script box's file, the kept unnamed script and the title.
+    FileSession* const Files;
 
 signals:
     // A run has ended and all its output is in the output box.
@@ -143,14 +127,6 @@ private:
     void OpenFind(bool goToLine);
     void PlaceFindBar();
     QWidget* FocusedBox() const;
-    void UpdateTitle();
-    void UpdateRecentMenu();
-    // Save / Discard / Cancel for unsaved changes to a named file; true
-    // when the window may close.
-    bool MayDiscardChanges();
-    // Puts the kept unsaved changes of the file just opened into the box
-    // when they are newer than the file; says what happened, or nothing.
-    QString ApplyRecovery();
     void PlaceControls();
     void InstallRunShortcuts();
     void InstallInspector();
@@ -167,16 +143,11 @@ private:
     // The breakpoints as lines of the run's copy.
     std::set<int> RunBreakpoints() const;
 
-    QSettings settings_;
-    ScriptKeeper scriptKeeper_;
     RunSession session_;
     bool shownBefore_ = false;
     ScriptHighlighter* highlighter_ = nullptr;
     ShortcutOverlay* overlay_ = nullptr;
     QList<QAction*> commands_;
-    QMenu* recentMenu_ = nullptr;
-    QString currentFile_;
-    ScriptLayout fileLayout_;  // how the named file's bytes were laid out
     EditTracker* runEdits_;  // the box's edits since the last run began
     std::vector<int> runLineStarts_;  // the box's line starts when it began
     bool variablesShown_ = false;

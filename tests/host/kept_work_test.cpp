@@ -99,7 +99,7 @@ int RunChild(int argc, char** argv, const QString& path) {
     CBrindlecombeApp app(argc, argv);
     CBrindlecombeDlg dialog;
     dialog.show();
-    if (!dialog.OpenFile(path)) return 3;
+    if (!dialog.Files->Open(path)) return 3;
     QTextCursor end(dialog.ScriptText->document());
     end.movePosition(QTextCursor::End);
     dialog.ScriptText->setTextCursor(end);
@@ -196,11 +196,11 @@ private slots:
 
         auto dialog = ShowDialog(false);
         QVERIFY(dialog);
-        QVERIFY(dialog->OpenFile(path));
+        QVERIFY(dialog->Files->Open(path));
         QCOMPARE(dialog->ScriptText->toPlainText(), u"x = 1;\nadded = 2;\n"_s);
         QVERIFY2(dialog->Status->Message().contains(u"are back"_s), qPrintable(dialog->Status->Message()));
         QVERIFY(dialog->isWindowModified());
-        QVERIFY(dialog->SaveFile());
+        QVERIFY(dialog->Files->Save());
         QCOMPARE(FileBytes(path), QByteArray("x = 1;\nadded = 2;\n"));
         QVERIFY(!LoadRecoveryFor(path).has_value());
     }
@@ -237,13 +237,13 @@ private slots:
         WriteBytes(path, bytes);
         auto dialog = ShowDialog();
         QVERIFY(dialog);
-        QVERIFY(dialog->OpenFile(path));
-        QVERIFY(dialog->SaveFile());
+        QVERIFY(dialog->Files->Open(path));
+        QVERIFY(dialog->Files->Save());
         QCOMPARE(FileBytes(path), bytes);
         // The second line, edited as a user does.
         dialog->ScriptText->GoToLine(2, 8);
         QTest::keyClicks(dialog->ScriptText, u" + 1"_s);
-        QVERIFY(dialog->SaveFile());
+        QVERIFY(dialog->Files->Save());
         QCOMPARE(FileBytes(path), edited);
     }
 
@@ -254,7 +254,7 @@ private slots:
         WriteBytes(path, "s = \"\xE9\";\nif (s == \"\xE9\") { print(\"same\"); }\n");
         auto dialog = ShowDialog();
         QVERIFY(dialog);
-        QVERIFY(dialog->OpenFile(path));
+        QVERIFY(dialog->Files->Open(path));
         QVERIFY2(dialog->Status->Message().contains(u"not UTF-8"_s), qPrintable(dialog->Status->Message()));
         QVERIFY(PressRunAndWait(*dialog));
         QCOMPARE(Output(*dialog), u"<STR>same\n<Fennimarch>End\n"_s);
@@ -358,12 +358,12 @@ private slots:
         {
             auto dialog = ShowDialog();
             QVERIFY(dialog);
-            QVERIFY(dialog->OpenFile(path));
+            QVERIFY(dialog->Files->Open(path));
             dialog->ScriptText->ToggleBreakpoint(2);
         }
         auto dialog = ShowDialog(false);
         QVERIFY(dialog);
-        QVERIFY(dialog->OpenFile(path));
+        QVERIFY(dialog->Files->Open(path));
         QCOMPARE(dialog->ScriptText->Breakpoints(), std::set<int>{2});
     }
 

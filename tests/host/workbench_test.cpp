@@ -320,7 +320,7 @@ private slots:
         auto dialog = ShowDialog();
         QVERIFY(dialog);
         dialog->ScriptText->setPlainText(u"scratch = 1;"_s);
-        QVERIFY(dialog->OpenFile(script));
+        QVERIFY(dialog->Files->Open(script));
         QCOMPARE(dialog->ScriptText->toPlainText(), u"x = 1;\nprint(\"é\");\n"_s);
         QCOMPARE(dialog->windowTitle(), u"count.fm[*] \u2014 Brindlecombe"_s);
         QVERIFY(!dialog->isWindowModified());
@@ -348,30 +348,30 @@ private slots:
         const QString bad = files.filePath(u"bad.fm"_s);
         for (const Refused& r : refused) {
             WriteBytes(bad, r.bytes);
-            QVERIFY(!dialog->OpenFile(bad));
+            QVERIFY(!dialog->Files->Open(bad));
             QVERIFY2(dialog->Status->Message().contains(r.says), qPrintable(dialog->Status->Message()));
             QCOMPARE(dialog->ScriptText->toPlainText(), u"y = 2; x = 1;\nprint(\"é\");\n"_s);
-            QCOMPARE(dialog->CurrentFile(), script);
+            QCOMPARE(dialog->Files->CurrentFile(), script);
         }
-        QVERIFY(!dialog->OpenFile(files.filePath(u"missing.fm"_s)));
+        QVERIFY(!dialog->Files->Open(files.filePath(u"missing.fm"_s)));
 
         // Save As to a new name; both are recent, newest first.
         const QString copy = files.filePath(u"copy.fm"_s);
-        QVERIFY(dialog->SaveFileAs(copy));
+        QVERIFY(dialog->Files->SaveAs(copy));
         QCOMPARE(dialog->windowTitle(), u"copy.fm[*] \u2014 Brindlecombe"_s);
         QSettings settings(SettingsFilePath(), QSettings::IniFormat);
         QCOMPARE(RecentFiles(settings).mid(0, 2), (QStringList{copy, script}));
-        QVERIFY(!dialog->SaveFileAs(files.filePath(u"no/such/dir/x.fm"_s)));
+        QVERIFY(!dialog->Files->SaveAs(files.filePath(u"no/such/dir/x.fm"_s)));
         QVERIFY(dialog->Status->Message().startsWith(u"Cannot save x.fm"_s));
 
         // Back to the unnamed script, as it was kept when the file was opened.
         QTest::keyClick(dialog->ScriptText, Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(dialog->ScriptText->toPlainText(), u"scratch = 1;"_s);
         QCOMPARE(dialog->windowTitle(), u"Brindlecombe"_s);
-        QVERIFY(dialog->CurrentFile().isEmpty());
+        QVERIFY(dialog->Files->CurrentFile().isEmpty());
         QTest::keyClicks(dialog->ScriptText, u"more "_s);
         QTRY_COMPARE(LoadKeptScript(KeptScriptPath()).script.text, u"more scratch = 1;"_s);
-        QVERIFY(dialog->OpenFile(copy));
+        QVERIFY(dialog->Files->Open(copy));
 
         // The unnamed script is not overwritten by the file's text.
         dialog.reset();
@@ -398,7 +398,7 @@ private slots:
         WriteBytes(script, "a = 1;\n");
         auto dialog = ShowDialog();
         QVERIFY(dialog);
-        QVERIFY(dialog->OpenFile(script));
+        QVERIFY(dialog->Files->Open(script));
         QTest::keyClicks(dialog->ScriptText, u"b = 2; "_s);
 
         AnswerNextMessageBox(QMessageBox::Cancel);
@@ -410,7 +410,7 @@ private slots:
         QCOMPARE(FileBytes(script), QByteArray("b = 2; a = 1;\n"));
 
         auto second = ShowDialog();
-        QVERIFY(second->OpenFile(script));
+        QVERIFY(second->Files->Open(script));
         QTest::keyClicks(second->ScriptText, u"lost "_s);
         AnswerNextMessageBox(QMessageBox::Discard);
         QTest::keyClick(second->ScriptText, Qt::Key_Escape);
@@ -442,7 +442,7 @@ private slots:
             QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(target, &drop);
             QCOMPARE(dialog->ScriptText->toPlainText(), u"print(\"dropped\");\n"_s);
-            QCOMPARE(dialog->CurrentFile(), script);
+            QCOMPARE(dialog->Files->CurrentFile(), script);
             dialog->ScriptText->document()->setModified(false);
         }
     }
