@@ -76,9 +76,7 @@ CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
       CleanButton(new QPushButton(kCleanText, this)),
       Status(new StatusLine(this)),
       Find(new FindBar(this)),
-      Variables(new VariablesModel(this)),
-      VariablesView(new QTableView(this)),
-      Steps(new StepPanel(this)),
+      Inspector(new InspectorColumn(settings_, this)),
       AppIcon(LoadAppIcon()),
       Files(new FileSession(this, ScriptText, settings_, [this](const QString& message) { ShowStatus(message); })),
       runEdits_(new EditTracker(ScriptText->document())) {
@@ -137,13 +135,11 @@ void CBrindlecombeDlg::PlaceControls() {
     // The status line sits below the template's area, which keeps its layout.
     const int statusHeight = Status->sizeHint().height();
     // The inspector's column, when shown, takes the right of the window.
-    const int inspectorWidth = InspectorWidth();
+    const int inspectorWidth = Inspector->WidthIn(width());
     const DialogLayout layout = LayOutDialog(size() - QSize(inspectorWidth, statusHeight), BaseUnits());
     Status->setGeometry(0, height() - statusHeight, width(), statusHeight);
     const QRect column(width() - inspectorWidth, 0, inspectorWidth, height() - statusHeight);
-    const int panelHeight = Steps->isVisible() ? qMin(Steps->sizeHint().height(), column.height() / 2) : 0;
-    Steps->setGeometry(column.x(), column.y(), column.width(), panelHeight);
-    VariablesView->setGeometry(column.x(), column.y() + panelHeight, column.width(), column.height() - panelHeight);
+    Inspector->setGeometry(column);
     ScriptText->setGeometry(layout.scriptBox);
     OutputText->setGeometry(layout.outputBox);
     RunButton->setGeometry(layout.runButton);
@@ -223,7 +219,7 @@ void CBrindlecombeDlg::ClearOutput() {
 void CBrindlecombeDlg::OnRunFinished(const RunSummary& summary) {
     RunButton->setText(kRunText);
     ClearPause();
-    RefreshVariables();
+    Inspector->RefreshVariables();
     Status->ShowRunEnded(summary);
     emit RunEnded();
 }

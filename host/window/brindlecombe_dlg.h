@@ -15,6 +15,7 @@
 #include "output/output_view.h"
 #include "run/script_place.h"
 #include "files/file_session.h"
+#include "inspect/inspector_column.h"
 #include "run/run_session.h"
 
 class EditTracker;
@@ -25,9 +26,6 @@ class QPushButton;
 class ScriptHighlighter;
 class ShortcutOverlay;
 class StatusLine;
-class StepPanel;
-class QTableView;
-class VariablesModel;
 
 class CBrindlecombeDlg : public QDialog {
     Q_OBJECT
@@ -71,13 +69,9 @@ public:
     // is remembered). F10 and F11 step to the next statement or reduction
     // of a paused run, or start a run paused at its first one; F5 lets a
     // paused run continue to the next breakpoint (else it presses Run).
-    void ToggleVariablesPane();
-    bool VariablesPaneShown() const { return variablesShown_; }
     void StepRun(StepMode mode);
     void ContinueOrRun();
     bool IsPaused() const { return session_.IsPaused(); }
-    // Fills the variables pane from the engine (between runs).
-    void RefreshVariables();
 
     // Every command, with its shortcuts, as the context menus list them.
     QList<QAction*> Commands() const { return commands_; }
@@ -95,9 +89,8 @@ public:
     QPushButton* const CleanButton;
     StatusLine* const Status;
     FindBar* const Find;
-    VariablesModel* const Variables;
-    QTableView* const VariablesView;
-    StepPanel* const Steps;
+    // The step panel and the variables pane, right of the boxes.
+    InspectorColumn* const Inspector;
     const QIcon AppIcon;
     // The script box's file, the kept unnamed script and the title.
     FileSession* const Files;
@@ -133,8 +126,6 @@ private:
     void StartRun(StepMode mode, bool observed);
     void OnPaused(const PausePoint& point);
     void ClearPause();
-    // The right-hand column: the step panel and the variables pane.
-    int InspectorWidth() const;
     // Positions of the run's copy of the script in the box as it is now,
     // through the edits made since the run began; none when deleted.
     void NoteRunStart();
@@ -150,6 +141,5 @@ private:
     QList<QAction*> commands_;
     EditTracker* runEdits_;  // the box's edits since the last run began
     std::vector<int> runLineStarts_;  // the box's line starts when it began
-    bool variablesShown_ = false;
     int closeResult_ = Rejected;
 };

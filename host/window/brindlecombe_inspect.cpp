@@ -1,9 +1,7 @@
-// The main dialog's view inside a run: the variables pane, breakpoints in
+// The main dialog inside a run: the inspector column, breakpoints in
 // the script box's gutter, stepping through the parse, and the step panel.
 #include <QAction>
-#include <QHeaderView>
 #include <QPushButton>
-#include <QTableView>
 #include <QTextBlock>
 #include <algorithm>
 #include <climits>
@@ -13,40 +11,20 @@
 #include "window/brindlecombe_dlg.h"
 #include "run/script_place.h"
 #include "window/status_line.h"
-#include "inspect/step_panel.h"
-#include "inspect/variables_model.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kVariablesShownKey = u"Inspect/VariablesShown"_s;
 constexpr int kTokenTextLimit = 40;
 
 }  // namespace
 
 void CBrindlecombeDlg::InstallInspector() {
-    VariablesView->setObjectName(u"VariablesView"_s);
-    VariablesView->setModel(Variables);
-    VariablesView->verticalHeader()->hide();
-    // Fixed row heights: the view then never measures rows it does not show.
-    VariablesView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    VariablesView->verticalHeader()->setDefaultSectionSize(VariablesView->fontMetrics().height() + 4);
-    VariablesView->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    VariablesView->horizontalHeader()->setStretchLastSection(true);
-    VariablesView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    VariablesView->setWordWrap(false);
-    VariablesView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    VariablesView->setColumnWidth(VariablesModel::NameColumn, VariablesView->fontMetrics().horizontalAdvance(u"name_of_some"_s));
-    VariablesView->setColumnWidth(VariablesModel::TypeColumn, VariablesView->fontMetrics().horizontalAdvance(u"String__"_s));
-    Steps->hide();
-    variablesShown_ = settings_.value(kVariablesShownKey, false).toBool();
-    VariablesView->setVisible(variablesShown_);
-
     AddCommand(u"Continue (or Run)"_s, {QKeySequence(Qt::Key_F5)}, [this] { ContinueOrRun(); });
     AddCommand(u"Step to Next Statement"_s, {QKeySequence(Qt::Key_F10)}, [this] { StepRun(StepMode::NextStatement); });
     AddCommand(u"Step to Next Reduction"_s, {QKeySequence(Qt::Key_F11)}, [this] { StepRun(StepMode::NextReduction); });
-    AddCommand(u"Variables"_s, {QKeySequence(Qt::Key_F9)}, [this] { ToggleVariablesPane(); });
+    AddCommand(u"Variables"_s, {QKeySequence(Qt::Key_F9)}, [this] { Inspector->ToggleVariables(); });
 
     connect(&session_, &RunSession::Paused, this, &CBrindlecombeDlg::OnPaused);
     connect(ScriptText, &CodeEditor::BreakpointsChanged, this,
@@ -55,29 +33,8 @@ void CBrindlecombeDlg::InstallInspector() {
         Status->ShowMessage(to == 0 ? u"No breakpoint: no token starts at line %1 or below it, so a run cannot stop there"_s.arg(from)
                                     : u"Breakpoint set at line %2: no token starts at line %1, so a run cannot stop there"_s.arg(from).arg(to));
     });
-    RefreshVariables();
+    connect(Inspector, &InspectorColumn::Shown, this, &CBrindlecombeDlg::PlaceControls);
     PlaceControls();
-}
-
-int CBrindlecombeDlg::InspectorWidth() const {
-    if (!variablesShown_ && !Steps->isVisible()) {
-        return 0;
-    }
-    return qMax(fontMetrics().horizontalAdvance(u'x') * 36, width() / 3);
-}
-
-void CBrindlecombeDlg::ToggleVariablesPane() {
-    variablesShown_ = !variablesShown_;
-    settings_.setValue(kVariablesShownKey, variablesShown_);
-    VariablesView->setVisible(variablesShown_);
-    PlaceControls();
-}
-
-void CBrindlecombeDlg::RefreshVariables() {
-    std::vector<fennimarch::NamedVariable> variables;
-    if (fennimarch::ListVariables(variables)) {
-        Variables->SetVariables(std::move(variables));
-    }
 }
 
 void CBrindlecombeDlg::StepRun(StepMode mode) {
@@ -115,10 +72,7 @@ void CBrindlecombeDlg::OnPaused(const PausePoint& point) {
         ScriptText->ClearStepMark();
         where = u"Paused at a token deleted since the run began (line %1 of the run's copy)"_s.arg(point.line);
     }
-    Steps->ShowPoint(mapped, session_.ScriptExcerpt(point.start, point.length, kTokenTextLimit));
-    Steps->show();
-    Variables->SetVariables(point.variables);
-    PlaceControls();
+    Inspector->ShowPause(mapped, session_.ScriptExcerpt(point.start, point.length, kTokenTextLimit));
     Status->ShowMessage(where + u" \u00b7 F10 statement \u00b7 F11 reduction \u00b7 F5 continue"_s);
     emit RunPaused();
 }
@@ -167,9 +121,5 @@ std::set<int> CBrindlecombeDlg::RunBreakpoints() const {
 
 void CBrindlecombeDlg::ClearPause() {
     ScriptText->ClearStepMark();
-    Steps->Clear();
-    if (Steps->isVisible()) {
-        Steps->hide();
-        PlaceControls();
-    }
+    Inspector->ClearPause();
 }

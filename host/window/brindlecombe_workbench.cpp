@@ -179,7 +179,7 @@ void CBrindlecombeDlg::OnEngineRestarted(bool ok) {
         return;
     }
     Status->ShowMessage(u"Engine restarted: no variables, temporaries numbered from 1, functions registered afresh"_s);
-    RefreshVariables();
+    Inspector->RefreshVariables();
 }
 
 void CBrindlecombeDlg::ShowShortcuts() {

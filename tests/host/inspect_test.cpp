@@ -30,7 +30,7 @@ void ClickGutter(CBrindlecombeDlg& dialog, int line) {
 }
 
 bool WaitForPause(CBrindlecombeDlg& dialog) {
-    if (dialog.IsPaused() && dialog.Steps->isVisible()) return true;
+    if (dialog.IsPaused() && dialog.Inspector->Steps->isVisible()) return true;
     QSignalSpy paused(&dialog, &CBrindlecombeDlg::RunPaused);
     return paused.wait(kWaitMs);
 }
@@ -40,7 +40,7 @@ void Press(CBrindlecombeDlg& dialog, Qt::Key key) { QTest::keyClick(&dialog, key
 // The variables pane's rows as "name=value" joined by spaces.
 QString PaneRows(const CBrindlecombeDlg& dialog) {
     QStringList rows;
-    const VariablesModel* model = dialog.Variables;
+    const VariablesModel* model = dialog.Inspector->Variables;
     for (int row = 0; row < model->rowCount(); ++row) {
         rows << model->index(row, VariablesModel::NameColumn).data().toString() + u"="_s +
                     model->index(row, VariablesModel::ValueColumn).data().toString();
@@ -78,7 +78,7 @@ private slots:
         // reads it without effect.
         for (int pass = 1; pass <= 4; ++pass) {
             QVERIFY2(WaitForPause(*dialog), qPrintable(u"pass %1"_s.arg(pass)));
-            const QString summary = dialog->Steps->Summary();
+            const QString summary = dialog->Inspector->Steps->Summary();
             QVERIFY2(summary.contains(u"Paused at line 3"_s), qPrintable(summary));
             QVERIFY2(summary.contains(u"Loop pass: %1"_s.arg(pass)), qPrintable(summary));
             QVERIFY2(summary.contains(u"Reading: ID \u201ci\u201d"_s), qPrintable(summary));
@@ -92,7 +92,7 @@ private slots:
         QVERIFY(ended.wait(kWaitMs));
         QCOMPARE(Output(*dialog), u"<NUM>3\n<Fennimarch>End\n"_s);
         QCOMPARE(PaneRows(*dialog), u"i=3"_s);
-        QVERIFY(!dialog->Steps->isVisible());
+        QVERIFY(!dialog->Inspector->Steps->isVisible());
         QCOMPARE(MarkedToken(*dialog), QString());
         // The breakpoint keeps to its line's text when a line is inserted above.
         QTextCursor top(dialog->ScriptText->document());
@@ -116,26 +116,26 @@ private slots:
         // F10 with no run starts one paused at its first statement.
         Press(*dialog, Qt::Key_F10);
         QVERIFY(WaitForPause(*dialog));
-        QVERIFY(dialog->Steps->Summary().contains(u"Reading: ID \u201ca\u201d"_s));
-        QVERIFY(dialog->Steps->Summary().contains(u"State: Run"_s));
+        QVERIFY(dialog->Inspector->Steps->Summary().contains(u"Reading: ID \u201ca\u201d"_s));
+        QVERIFY(dialog->Inspector->Steps->Summary().contains(u"State: Run"_s));
         Press(*dialog, Qt::Key_F10);
         QVERIFY(WaitForPause(*dialog));
-        QVERIFY2(dialog->Steps->Summary().contains(u"Reading: IF"_s), qPrintable(dialog->Steps->Summary()));
+        QVERIFY2(dialog->Inspector->Steps->Summary().contains(u"Reading: IF"_s), qPrintable(dialog->Inspector->Steps->Summary()));
         QCOMPARE(PaneRows(*dialog), u"a=1"_s);
         // The then-branch is read without effect.
         Press(*dialog, Qt::Key_F10);
         QVERIFY(WaitForPause(*dialog));
-        QVERIFY2(dialog->Steps->Summary().contains(u"Reading: ID \u201cb\u201d"_s), qPrintable(dialog->Steps->Summary()));
-        QVERIFY(dialog->Steps->Summary().contains(u"State: Skip"_s));
+        QVERIFY2(dialog->Inspector->Steps->Summary().contains(u"Reading: ID \u201cb\u201d"_s), qPrintable(dialog->Inspector->Steps->Summary()));
+        QVERIFY(dialog->Inspector->Steps->Summary().contains(u"State: Skip"_s));
         QCOMPARE(MarkedToken(*dialog), u"b"_s);
         // F11: the next reduction is the literal 2's, still skipped.
         Press(*dialog, Qt::Key_F11);
         QVERIFY(WaitForPause(*dialog));
-        QVERIFY2(dialog->Steps->Summary().contains(u"Reduced: NumberLiteral"_s), qPrintable(dialog->Steps->Summary()));
+        QVERIFY2(dialog->Inspector->Steps->Summary().contains(u"Reduced: NumberLiteral"_s), qPrintable(dialog->Inspector->Steps->Summary()));
         Press(*dialog, Qt::Key_F11);
         QVERIFY(WaitForPause(*dialog));
-        QVERIFY2(dialog->Steps->Summary().contains(u"Reduced: Assignment"_s), qPrintable(dialog->Steps->Summary()));
-        QVERIFY(dialog->Steps->Summary().contains(u"State: Skip"_s));
+        QVERIFY2(dialog->Inspector->Steps->Summary().contains(u"Reduced: Assignment"_s), qPrintable(dialog->Inspector->Steps->Summary()));
+        QVERIFY(dialog->Inspector->Steps->Summary().contains(u"State: Skip"_s));
         QVERIFY(ended.isEmpty());
         // F5 with no breakpoint runs to the end.
         Press(*dialog, Qt::Key_F5);
@@ -219,14 +219,14 @@ private slots:
         {
             auto dialog = ShowDialog();
             QVERIFY(dialog);
-            QVERIFY(!dialog->VariablesView->isVisible());
+            QVERIFY(!dialog->Inspector->VariablesView->isVisible());
             Press(*dialog, Qt::Key_F9);
-            QVERIFY(dialog->VariablesView->isVisible());
+            QVERIFY(dialog->Inspector->VariablesView->isVisible());
             // The script box gave the pane room at the right.
-            QVERIFY(dialog->ScriptText->geometry().right() < dialog->VariablesView->geometry().left());
+            QVERIFY(dialog->ScriptText->geometry().right() < dialog->Inspector->geometry().left());
             QString script = u"long = \""_s + QString(300, u'x') + u"\";\nlines = \"one\r\ntwo\";\nn = 2.5;\n"_s;
             QVERIFY(RunScript(*dialog, script));
-            const VariablesModel* model = dialog->Variables;
+            const VariablesModel* model = dialog->Inspector->Variables;
             QCOMPARE(model->rowCount(), 3);
             QCOMPARE(model->index(0, VariablesModel::NameColumn).data().toString(), u"lines"_s);
             QCOMPARE(model->index(0, VariablesModel::TypeColumn).data().toString(), u"String"_s);
@@ -245,10 +245,10 @@ private slots:
             // Shown again in the next session, then hidden with F9.
             auto dialog = ShowDialog(false);
             QVERIFY(dialog);
-            QVERIFY(dialog->VariablesView->isVisible());
-            QCOMPARE(dialog->Variables->rowCount(), 3);  // the engine's variables live on
+            QVERIFY(dialog->Inspector->VariablesView->isVisible());
+            QCOMPARE(dialog->Inspector->Variables->rowCount(), 3);  // the engine's variables live on
             Press(*dialog, Qt::Key_F9);
-            QVERIFY(!dialog->VariablesView->isVisible());
+            QVERIFY(!dialog->Inspector->VariablesView->isVisible());
             dialog->close();
         }
     }
@@ -260,11 +260,11 @@ private slots:
         QString script;
         for (int i = 0; i < 30000; ++i) script += u"v%1 = \"value %1\";\n"_s.arg(i);
         QVERIFY(RunScript(*dialog, script, 60000));
-        QCOMPARE(dialog->Variables->rowCount(), 30000);
+        QCOMPARE(dialog->Inspector->Variables->rowCount(), 30000);
         // Only the rows in view are asked for; scrolling to the end answers.
-        dialog->VariablesView->scrollToBottom();
+        dialog->Inspector->VariablesView->scrollToBottom();
         QTest::qWait(50);
-        const QModelIndex last = dialog->VariablesView->indexAt(QPoint(5, dialog->VariablesView->viewport()->height() - 5));
+        const QModelIndex last = dialog->Inspector->VariablesView->indexAt(QPoint(5, dialog->Inspector->VariablesView->viewport()->height() - 5));
         QVERIFY(last.isValid());
         QVERIFY(last.row() > 29000);
     }
@@ -299,7 +299,7 @@ private slots:
         auto dialog = ShowDialog();
         QVERIFY(dialog);
         dialog->resize(1100, 640);
-        if (!dialog->VariablesPaneShown()) Press(*dialog, Qt::Key_F9);
+        if (!dialog->Inspector->VariablesShown()) Press(*dialog, Qt::Key_F9);
         dialog->ScriptText->setPlainText(
             u"name = \"Fennimarch\";\ntotal = 0;\ni = 0;\nwhile (i < 5) {\n  i = i + 1;\n  if (i == 3) continue;\n"
             u"  else total = total + i;\n  print(name + \" \" + total);\n}\n"_s);
@@ -311,8 +311,8 @@ private slots:
         QVERIFY(WaitForPause(*dialog));  // pass 2
         Press(*dialog, Qt::Key_F5);
         QVERIFY(WaitForPause(*dialog));  // pass 3: the else-branch read without effect
-        QVERIFY(dialog->Steps->Summary().contains(u"State: Continue"_s));
-        QVERIFY(dialog->Steps->Summary().contains(u"Loop pass: 3"_s));
+        QVERIFY(dialog->Inspector->Steps->Summary().contains(u"State: Continue"_s));
+        QVERIFY(dialog->Inspector->Steps->Summary().contains(u"Loop pass: 3"_s));
         QTest::qWait(100);
         QVERIFY(dialog->grab().save(QStringLiteral(BRINDLECOMBE_INSPECT_SCREENSHOT)));
         QTest::mouseClick(dialog->RunButton, Qt::LeftButton);

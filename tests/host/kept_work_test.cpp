@@ -305,7 +305,7 @@ private slots:
             QSignalSpy paused(dialog.get(), &CBrindlecombeDlg::RunPaused);
             QTest::mouseClick(dialog->RunButton, Qt::LeftButton);
             QVERIFY(paused.wait(kWaitMs));
-            QVERIFY2(dialog->Steps->Summary().contains(u"Paused at line 4"_s), qPrintable(dialog->Steps->Summary()));
+            QVERIFY2(dialog->Inspector->Steps->Summary().contains(u"Paused at line 4"_s), qPrintable(dialog->Inspector->Steps->Summary()));
             QSignalSpy ended(dialog.get(), &CBrindlecombeDlg::RunEnded);
             QTest::keyClick(dialog.get(), Qt::Key_F5);
             QVERIFY(ended.wait(kWaitMs));
@@ -332,7 +332,7 @@ private slots:
         QTest::keyClick(dialog.get(), Qt::Key_F10);
         QVERIFY(paused.wait(kWaitMs));
         QCOMPARE(MarkedToken(*dialog), u"c"_s);
-        QVERIFY2(dialog->Steps->Summary().contains(u"Paused at line 5"_s), qPrintable(dialog->Steps->Summary()));
+        QVERIFY2(dialog->Inspector->Steps->Summary().contains(u"Paused at line 5"_s), qPrintable(dialog->Inspector->Steps->Summary()));
         // A breakpoint set now, at d's line as it is now, pauses at d.
         dialog->ScriptText->ToggleBreakpoint(6);
         QTest::keyClick(dialog.get(), Qt::Key_F5);
