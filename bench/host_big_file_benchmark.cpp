@@ -1,8 +1,9 @@
 // The script box with a big script: a 20 MB file of 360,000 lines opened in
 // the dialog, then keys typed into its middle. Prints the time to open, the
 // median and slowest time for a key to be handled and drawn, the memory,
-// and a fixed measure that does not depend on the machine: how many characters
-// the colouring cut into tokens again for each key.
+// and fixed measures that do not depend on the machine: how many characters
+// (bytes, in this ASCII script) the colouring cut into tokens again, and how
+// many the lines laid out again hold, for each key.
 //
 //   QT_QPA_PLATFORM=offscreen brindlecombe_big_file_benchmark [--lines N] [--keys K]
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -101,6 +103,16 @@ int main(int argc, char** argv) {
     SettleAndDraw(*dialog);
     auto* highlighter = dialog->findChild<ScriptHighlighter*>();
     const qint64 tokenizedBefore = highlighter != nullptr ? highlighter->CharactersTokenized() : 0;
+    // Every change the document reports, of text or of colours, has the
+    // lines it touches laid out again.
+    qint64 laidOut = 0;
+    QTextDocument* document = dialog->ScriptText->document();
+    QObject::connect(document, &QTextDocument::contentsChange, [&](int position, int, int added) {
+        for (QTextBlock block = document->findBlock(position); block.isValid() && block.position() <= position + added;
+             block = block.next()) {
+            laidOut += block.length();
+        }
+    });
     std::vector<double> keyMs;
     for (int i = 0; i < keys; ++i) {
         clock.restart();
@@ -119,6 +131,7 @@ int main(int argc, char** argv) {
                 *std::max_element(keyMs.begin(), keyMs.end()), keys);
     std::printf("characters cut into tokens again per key: %.0f (the script: %lld)\n",
                 static_cast<double>(tokenized) / keys, static_cast<long long>(QFile(path).size()));
+    std::printf("characters laid out again per key: %.0f\n", static_cast<double>(laidOut) / keys);
     std::printf("memory: idle %.0f MB, opened %.0f MB, peak %.0f MB\n", idle, opened, StatusMegabytes("VmHWM"));
     return 0;
 }

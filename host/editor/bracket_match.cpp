@@ -60,7 +60,17 @@ void InstallBracketMatching(CodeEditor* box, ScriptHighlighter* highlighter) {
     auto update = [box, highlighter] {
         const QTextDocument* document = box->document();
         const auto charAt = [document](int position) { return document->characterAt(position); };
-        const auto pair = MatchingBracket(highlighter->Tokens(), charAt, box->textCursor().position());
+        const int cursor = box->textCursor().position();
+        // All tokens only when a bracket is there: the partner may be far.
+        auto isBracket = [&](int at) {
+            const CharToken* token = highlighter->TokenAt(at);
+            return token != nullptr && token->start == at && token->length == 1 && Direction(charAt(at)) != 0;
+        };
+        if (!isBracket(cursor) && (cursor == 0 || !isBracket(cursor - 1))) {
+            box->ClearBracketMarks();
+            return;
+        }
+        const auto pair = MatchingBracket(highlighter->Tokens(), charAt, cursor);
         if (pair) {
             box->MarkBrackets(pair->at, pair->match);
         } else {

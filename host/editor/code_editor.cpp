@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextBlock>
+#include <algorithm>
+#include <memory>
 
 #include "editor/script_highlighter.h"
 #include "files/file_drop.h"
@@ -32,10 +34,24 @@ private:
     CodeEditor* editor_;
 };
 
-namespace {
+// Marks a line of the script box as having a breakpoint. The marks alive
+// are listed, so that finding the breakpoints need not visit every line;
+// a mark goes with its line.
+class BreakpointMark : public QTextBlockUserData {
+public:
+    BreakpointMark(std::shared_ptr<std::set<BreakpointMark*>> marks, const QTextBlock& block)
+        : marks_(std::move(marks)), block_(block) {
+        marks_->insert(this);
+    }
+    ~BreakpointMark() override { marks_->erase(this); }
+    const QTextBlock& Block() const { return block_; }
 
-// Marks a line of the script box as having a breakpoint.
-class BreakpointMark : public QTextBlockUserData {};
+private:
+    const std::shared_ptr<std::set<BreakpointMark*>> marks_;
+    const QTextBlock block_;
+};
+
+namespace {
 
 bool HasBreakpoint(const QTextBlock& block) { return dynamic_cast<BreakpointMark*>(block.userData()) != nullptr; }
 
@@ -44,7 +60,8 @@ constexpr int kMarkerWidth = 4;
 
 }  // namespace
 
-CodeEditor::CodeEditor(QWidget* parent) : QPlainTextEdit(parent), gutter_(new LineNumberGutter(this)) {
+CodeEditor::CodeEditor(QWidget* parent)
+    : QPlainTextEdit(parent), gutter_(new LineNumberGutter(this)), breakpointMarks_(std::make_shared<std::set<BreakpointMark*>>()) {
     connect(this, &QPlainTextEdit::blockCountChanged, this, &CodeEditor::UpdateGutterWidth);
     // Lines added or removed above a breakpoint change its line number.
     connect(this, &QPlainTextEdit::blockCountChanged, this, &CodeEditor::BreakpointsChanged);
@@ -59,16 +76,33 @@ CodeEditor::CodeEditor(QWidget* parent) : QPlainTextEdit(parent), gutter_(new Li
     UpdateGutterWidth();
 }
 
-int CodeEditor::GutterWidth() const {
+int CodeEditor::GutterWidth() const { return GutterWidthFor(blockCount()); }
+
+int CodeEditor::GutterWidthFor(int lines) const {
     int digits = 1;
-    for (int count = qMax(1, blockCount()); count >= 10; count /= 10) {
+    for (int count = qMax(1, lines); count >= 10; count /= 10) {
         ++digits;
     }
     digits = qMax(digits, 3);
     return kGutterPadding * 2 + kMarkerWidth + fontMetrics().horizontalAdvance(QLatin1Char('9')) * digits;
 }
 
-void CodeEditor::UpdateGutterWidth() { setViewportMargins(GutterWidth(), 0, 0, 0); }
+void CodeEditor::UpdateGutterWidth() { SetGutterWidth(GutterWidth()); }
+
+void CodeEditor::SetGutterWidth(int width) {
+    if (viewportMargins().left() != width) {
+        setViewportMargins(width, 0, 0, 0);
+    }
+    const QRect contents = contentsRect();
+    gutter_->setGeometry(QRect(contents.left(), contents.top(), width, contents.height()));
+}
+
+void CodeEditor::setPlainText(const QString& text) {
+    // The gutter first takes the width the new line count needs: widening
+    // the text's margin afterwards would lay out every line once more.
+    SetGutterWidth(GutterWidthFor(static_cast<int>(text.count(u'\n')) + 1));
+    QPlainTextEdit::setPlainText(text);
+}
 
 void CodeEditor::UpdateGutter(const QRect& rect, int dy) {
     if (dy != 0) {
@@ -83,17 +117,13 @@ void CodeEditor::UpdateGutter(const QRect& rect, int dy) {
 
 void CodeEditor::resizeEvent(QResizeEvent* event) {
     QPlainTextEdit::resizeEvent(event);
-    const QRect contents = contentsRect();
-    gutter_->setGeometry(QRect(contents.left(), contents.top(), GutterWidth(), contents.height()));
+    UpdateGutterWidth();
 }
 
 void CodeEditor::changeEvent(QEvent* event) {
     QPlainTextEdit::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        // Zooming changes the digits' width.
-        UpdateGutterWidth();
-        const QRect contents = contentsRect();
-        gutter_->setGeometry(QRect(contents.left(), contents.top(), GutterWidth(), contents.height()));
+        UpdateGutterWidth();  // zooming changes the digits' width
     }
 }
 
@@ -146,6 +176,12 @@ void CodeEditor::ClearErrorMark() {
 }
 
 int CodeEditor::BreakableLineFrom(int line) const {
+    if (auto* highlighter = findChild<ScriptHighlighter*>()) {
+        // The colouring's tokens, cut only as far as the search goes.
+        const QTextBlock block = document()->findBlockByNumber(line - 1);
+        const int start = block.isValid() ? highlighter->CodeTokenFrom(block.position()) : -1;
+        return start < 0 ? 0 : document()->findBlock(start).blockNumber() + 1;
+    }
     const QString text = document()->toRawText();
     int best = 0;
     for (const CharToken& token : TokensOfBoxText(text)) {
@@ -176,15 +212,17 @@ void CodeEditor::ToggleBreakpoint(int line) {
         if (at == 0) {
             return;
         }
-        document()->findBlockByNumber(at - 1).setUserData(new BreakpointMark);
+        AddBreakpointMark(document()->findBlockByNumber(at - 1));
     }
     gutter_->update();
     emit BreakpointsChanged();
 }
 
+void CodeEditor::AddBreakpointMark(QTextBlock block) { block.setUserData(new BreakpointMark(breakpointMarks_, block)); }
+
 void CodeEditor::SetBreakpoints(const QList<int>& lines) {
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        block.setUserData(nullptr);
+    for (BreakpointMark* mark : std::set<BreakpointMark*>(*breakpointMarks_)) {
+        QTextBlock(mark->Block()).setUserData(nullptr);
     }
     for (int line : lines) {
         const QTextBlock block = document()->findBlockByNumber(line - 1);
@@ -208,7 +246,7 @@ void CodeEditor::MoveBreakpointsToTokens() {
         document()->findBlockByNumber(line - 1).setUserData(nullptr);
         emit BreakpointMoved(line, at);
         if (at != 0) {
-            document()->findBlockByNumber(at - 1).setUserData(new BreakpointMark);
+            AddBreakpointMark(document()->findBlockByNumber(at - 1));
         }
     }
     if (moved) {
@@ -219,6 +257,15 @@ void CodeEditor::MoveBreakpointsToTokens() {
 
 std::set<int> CodeEditor::Breakpoints() const {
     std::set<int> lines;
+    const bool marksHeld = std::all_of(breakpointMarks_->begin(), breakpointMarks_->end(), [](const BreakpointMark* mark) {
+        return mark->Block().isValid() && mark->Block().userData() == mark;
+    });
+    if (marksHeld) {
+        for (const BreakpointMark* mark : *breakpointMarks_) {
+            lines.insert(mark->Block().blockNumber() + 1);
+        }
+        return lines;
+    }
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         if (HasBreakpoint(block)) {
             lines.insert(block.blockNumber() + 1);

@@ -5,8 +5,12 @@
 
 #include <QPlainTextEdit>
 
-class QCompleter;
+#include <memory>
 #include <set>
+
+class BreakpointMark;
+class QTextBlock;
+class QCompleter;
 
 class CodeEditor : public QPlainTextEdit {
     Q_OBJECT
@@ -30,6 +34,9 @@ public:
     int CursorColumn() const;
 
     int GutterWidth() const;
+
+    // As the base class's, with the gutter sized for the text first.
+    void setPlainText(const QString& text);
 
     // Lines (1-based) with a breakpoint; a click in the gutter toggles one.
     // A breakpoint belongs to its line's text: it moves with it when lines
@@ -82,6 +89,9 @@ private:
     friend class LineNumberGutter;
     void PaintGutter(QPaintEvent* event);
     void UpdateGutterWidth();
+    void SetGutterWidth(int width);
+    int GutterWidthFor(int lines) const;
+    void AddBreakpointMark(QTextBlock block);
     void UpdateGutter(const QRect& rect, int dy);
     void ShowMarks();
 
@@ -93,4 +103,5 @@ private:
     int bracketAt_ = -1;
     int bracketMatch_ = -1;
     QCompleter* completer_ = nullptr;
+    const std::shared_ptr<std::set<BreakpointMark*>> breakpointMarks_;
 };

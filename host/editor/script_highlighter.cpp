@@ -1,9 +1,11 @@
 #include "editor/script_highlighter.h"
 
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "files/script_codec.h"
@@ -68,10 +70,9 @@ namespace {
 // the "=" of "=="): tokens ending this close to an edit are cut again.
 constexpr int kLookahead = 2;
 constexpr int kFirstWindow = 4096;
-// An edit that adds this many characters colours only the lines in view.
+// An edit that adds this many characters goes by the base class's
+// colouring, which visits every line it touches.
 constexpr int kColourWhenShownFrom = 64 * 1024;
-// The state of a line not coloured yet; signatures stay below it.
-constexpr int kNotColoured = 0x40000000;
 
 // Up to `count` characters of the document from `position`, line breaks as
 // "\n"; fewer at its end.
@@ -106,13 +107,19 @@ ScriptHighlighter::ScriptHighlighter(QPlainTextEdit* box) : QSyntaxHighlighter(s
     connect(box->document(), &QTextDocument::contentsChange, this, &ScriptHighlighter::NoteChange);
     setDocument(box->document());
     connect(box, &QPlainTextEdit::updateRequest, this, &ScriptHighlighter::ColourShownBlocks);
+    if (TextLength(document()) > 0) change_ = Change{0, 0, TextLength(document())};
 }
 
 void ScriptHighlighter::NoteChange(int position, int removed, int added) {
     if (removed == 0 && added == 0) return;
-    // A whole script put in at once (opened, pasted, restored) is coloured
-    // line by line as its lines come into view, not all before it shows.
-    if (added >= kColourWhenShownFrom) colourOnlyWhenShown_ = true;
+    if (added >= kColourWhenShownFrom) {
+        // A whole script put in at once (opened, pasted, restored): the base
+        // class would visit each of its lines now; they are coloured as
+        // they come into view instead. Connected again at once, so that
+        // this change alone goes by it.
+        disconnect(document(), SIGNAL(contentsChange(int,int,int)), this, SLOT(_q_reformatBlocks(int,int,int)));
+        connect(document(), SIGNAL(contentsChange(int,int,int)), this, SLOT(_q_reformatBlocks(int,int,int)));
+    }
     if (!change_) {
         change_ = Change{position, position + removed, position + added};
     } else {
@@ -130,22 +137,21 @@ void ScriptHighlighter::NoteChange(int position, int removed, int added) {
     }
 }
 
-void ScriptHighlighter::EnsureTokens() {
-    if (!tokensValid_) {
-        RetokenizeAll();
-    } else if (change_) {
-        RetokenizeChange(*change_);
-    }
-    change_.reset();
+int ScriptHighlighter::TokensValidBefore() const {
+    if (!change_) return std::numeric_limits<int>::max();
+    // The tokens the next cut keeps, as RetokenizeChange finds them.
+    const int keptBefore = change_->start - kLookahead;
+    const auto firstCut = std::lower_bound(tokens_.begin(), tokens_.end(), keptBefore,
+                                           [](const CharToken& token, int at) { return token.start + token.length < at; });
+    return firstCut == tokens_.end() ? keptBefore : qMin(firstCut->start, keptBefore);
 }
 
-void ScriptHighlighter::RetokenizeAll() {
-    const QString text = document()->toRawText();
-    tokens_ = TokensOfBoxText(text);
-    charactersTokenized_ += text.size();
-    tokensValid_ = true;
-    refreshStart_ = 0;
-    refreshEnd_ = TextLength(document());
+void ScriptHighlighter::EnsureTokens(int upTo) {
+    if (upTo <= TokensValidBefore()) return;
+    // A little past what is asked for, and all that is in view.
+    const int length = TextLength(document());
+    const int limit = upTo >= length ? length + 1 : qMin(length + 1, qMax(upTo, shownEnd_) + kFirstWindow);
+    change_ = RetokenizeChange(*change_, limit);
 }
 
 template <typename Take>
@@ -189,7 +195,7 @@ bool ScriptHighlighter::TokenizeFrom(int from, Take&& take) {
     return false;
 }
 
-void ScriptHighlighter::RetokenizeChange(const Change& change) {
+std::optional<ScriptHighlighter::Change> ScriptHighlighter::RetokenizeChange(const Change& change, int limit) {
     const int delta = change.newEnd - change.oldEnd;
     // Kept: the tokens that end well before the change.
     const auto kept = std::lower_bound(tokens_.begin(), tokens_.end(), change.start - kLookahead,
@@ -200,7 +206,8 @@ void ScriptHighlighter::RetokenizeChange(const Change& change) {
                                 [](const CharToken& token, int at) { return token.start < at; });
     std::vector<CharToken> cut;
     int metAt = -1;
-    const bool met = TokenizeFrom(from, [&](const CharToken& token) {
+    int stoppedAt = -1;
+    TokenizeFrom(from, [&](const CharToken& token) {
         if (token.start >= change.newEnd) {
             while (old != tokens_.end() && old->start + delta < token.start) ++old;
             if (old != tokens_.end() && old->start + delta == token.start) {
@@ -210,13 +217,19 @@ void ScriptHighlighter::RetokenizeChange(const Change& change) {
                 return true;
             }
         }
+        if (token.start >= limit) {
+            stoppedAt = token.start;
+            return true;
+        }
         cut.push_back(token);
         return false;
     });
     // Spliced in place: a key usually replaces as many tokens as it cuts,
-    // so only the positions after it move.
-    const auto replaceEnd = met ? old : tokens_.end();
-    if (met && delta != 0) {
+    // so only the positions after it move. Stopped short, the old tokens
+    // after the change stay, moved, for the rest of the cut to meet.
+    const bool rest = metAt >= 0 || stoppedAt >= 0;
+    const auto replaceEnd = rest ? old : tokens_.end();
+    if (rest && delta != 0) {
         for (auto it = old; it != tokens_.end(); ++it) it->start += delta;
     }
     const auto replaced = replaceEnd - kept;
@@ -228,7 +241,7 @@ void ScriptHighlighter::RetokenizeChange(const Change& change) {
         tokens_.insert(at, cut.begin() + common, cut.end());
     }
 
-    const int end = met ? metAt : TextLength(document());
+    const int end = metAt >= 0 ? metAt : stoppedAt >= 0 ? stoppedAt : TextLength(document());
     if (refreshEnd_ < 0) {
         refreshStart_ = from;
         refreshEnd_ = end;
@@ -236,17 +249,35 @@ void ScriptHighlighter::RetokenizeChange(const Change& change) {
         refreshEnd_ = qMax(refreshEnd_ >= change.oldEnd ? refreshEnd_ + delta : qMax(refreshEnd_, change.newEnd), end);
         refreshStart_ = qMin(refreshStart_, from);
     }
+    if (stoppedAt < 0) return std::nullopt;
+    // What is left: from the stop on, with the old tokens already moved.
+    const int left = qMax(stoppedAt, change.newEnd);
+    return Change{stoppedAt, left, left};
 }
 
 const CharToken* ScriptHighlighter::TokenAt(int position) {
-    EnsureTokens();
+    EnsureTokens(position + 1);
     auto found = std::upper_bound(tokens_.begin(), tokens_.end(), position,
                                   [](int at, const CharToken& token) { return at < token.start + token.length; });
     return found != tokens_.end() && found->start <= position ? &*found : nullptr;
 }
 
+int ScriptHighlighter::CodeTokenFrom(int position) {
+    const int length = TextLength(document());
+    for (int upTo = position + kFirstWindow;; upTo = qMin(length, upTo + qMax(kFirstWindow, upTo - position))) {
+        EnsureTokens(upTo);
+        const int valid = TokensValidBefore();
+        auto it = std::lower_bound(tokens_.begin(), tokens_.end(), position,
+                                   [](const CharToken& token, int at) { return token.start < at; });
+        for (; it != tokens_.end() && it->start < valid; ++it) {
+            if (it->kind != fennimarch::TokenKind::Comment) return it->start;
+        }
+        if (!change_ || upTo >= length) return -1;
+    }
+}
+
 const std::vector<CharToken>& ScriptHighlighter::Tokens() {
-    EnsureTokens();
+    EnsureTokens(TextLength(document()));
     return tokens_;
 }
 
@@ -266,18 +297,24 @@ int ScriptHighlighter::SignatureOf(int blockStart, int blockLength) const {
     return static_cast<int>(hash & 0x3FFFFFFF);
 }
 
+bool ScriptHighlighter::IsShown(int position) const {
+    // A box not on screen has no lines in view: all of them count as shown.
+    return !box_->isVisible() || (position >= shownStart_ && position < shownEnd_);
+}
+
 void ScriptHighlighter::highlightBlock(const QString& text) {
-    EnsureTokens();
-    const int position = currentBlock().position();
-    const bool shown = position >= shownStart_ && position < shownEnd_;
-    if (!shown && (colourOnlyWhenShown_ || currentBlockState() == kNotColoured)) {
-        // Coloured when it comes into view; keeping the state also ends the
-        // base class's walk to the following lines here.
-        setCurrentBlockState(kNotColoured);
+    const int blockStart = currentBlock().position();
+    if (!IsShown(blockStart)) {
+        // Out of view: left as it was coloured, which also ends the base
+        // class's walk to the following lines here. Its state tells the
+        // tokens it was coloured by; it is coloured again when shown.
+        for (const QTextLayout::FormatRange& range : currentBlock().layout()->formats()) {
+            setFormat(range.start, range.length, range.format);
+        }
         return;
     }
-    const int blockStart = currentBlock().position();
     const int blockLength = static_cast<int>(text.size()) + 1;  // with its line break
+    EnsureTokens(blockStart + blockLength);
     auto first = std::upper_bound(tokens_.begin(), tokens_.end(), blockStart,
                                   [](int at, const CharToken& token) { return at < token.start + token.length; });
     const QPalette& colours = box_->palette();
@@ -313,21 +350,27 @@ void ScriptHighlighter::ColourShownBlocks() {
     QTextBlock last = box_->cursorForPosition(QPoint(0, view.bottom())).block();
     shownStart_ = first.position();
     shownEnd_ = last.position() + last.length();
+    EnsureTokens(shownEnd_);
     for (QTextBlock block = first; block.isValid() && block.position() < shownEnd_; block = block.next()) {
-        if (block.userState() == kNotColoured) rehighlightBlock(block);
+        if (block.userState() != SignatureOf(block.position(), block.length())) rehighlightBlock(block);
     }
 }
 
 void ScriptHighlighter::RefreshChangedBlocks() {
     refreshScheduled_ = false;
-    colourOnlyWhenShown_ = false;
-    EnsureTokens();
+    if (box_->isVisible()) {
+        // Lines out of view are coloured when they come into view.
+        refreshEnd_ = -1;
+        ColourShownBlocks();
+        return;
+    }
+    EnsureTokens(TextLength(document()));
     const int start = refreshStart_;
     const int end = refreshEnd_;
     refreshEnd_ = -1;
     for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() <= end;
          block = block.next()) {
-        if (block.userState() != kNotColoured && block.userState() != SignatureOf(block.position(), block.length())) {
+        if (block.userState() != SignatureOf(block.position(), block.length())) {
             rehighlightBlock(block);
         }
     }

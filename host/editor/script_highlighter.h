@@ -1,9 +1,12 @@
 // Colours the script box by the engine's own tokenizer, so the colours
 // never disagree with what a run will read. After an edit the text is cut
 // into tokens again from a little before the edit only until the tokens
-// meet the old ones again (a quote typed far above can still turn all that
-// follows into a text), and only the lines whose colours changed are
-// redrawn: a key costs the same in a script of ten lines and of a million.
+// meet the old ones again, and no further than the lines in view: a quote
+// typed far above can turn all that follows into a text, and the rest is
+// cut when it is shown or asked for. Only lines in view are coloured; a
+// line keeps the signature of the tokens it was coloured by, and is
+// coloured again when it comes into view with other tokens. A key costs
+// the same in a script of ten lines and of a million.
 #pragma once
 
 #include <QPlainTextEdit>
@@ -34,6 +37,9 @@ public:
 
     // The kind of token at character `position`, if one covers it.
     const CharToken* TokenAt(int position);
+    // The start of the first token at or after `position` that is not a
+    // comment, or -1.
+    int CodeTokenFrom(int position);
     // All tokens of the box's current text, in order.
     const std::vector<CharToken>& Tokens();
     // How many characters of script have been cut into tokens so far: a
@@ -54,26 +60,31 @@ private:
         int newEnd;
     };
     void NoteChange(int position, int removed, int added);
-    void EnsureTokens();
-    void RetokenizeAll();
-    void RetokenizeChange(const Change& change);
+    // Makes the tokens that start before `upTo` those of the text.
+    void EnsureTokens(int upTo);
+    // Tokens that start before this position are those of the text.
+    int TokensValidBefore() const;
+    // Cuts the changed text into tokens, stopping at the first token that
+    // starts at or after `limit`; returns what is left of the change.
+    std::optional<Change> RetokenizeChange(const Change& change, int limit);
     // Cuts the document's text from `from` into tokens, window by window,
     // giving each to `take` until it returns true; false at the text's end.
     template <typename Take>
     bool TokenizeFrom(int from, Take&& take);
     void RefreshChangedBlocks();
     void ColourShownBlocks();
+    bool IsShown(int position) const;
     int SignatureOf(int blockStart, int blockLength) const;
 
     QPlainTextEdit* box_;
+    // The tokens before change_'s start are those of the text; those after
+    // its new end are those of the text from their starts on.
     std::vector<CharToken> tokens_;
-    bool tokensValid_ = false;
     std::optional<Change> change_;
     // The document range whose blocks may show other colours now.
     int refreshStart_ = 0;
     int refreshEnd_ = -1;
     bool refreshScheduled_ = false;
-    bool colourOnlyWhenShown_ = false;
     // The lines in view when they were last drawn, as document positions.
     int shownStart_ = 0;
     int shownEnd_ = 0;

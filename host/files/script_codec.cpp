@@ -191,15 +191,31 @@ void AppendEscapedUtf8(std::string& bytes, QStringView text) {
     }
 }
 
-DecodedScript DecodeScript(const QByteArray& bytes) {
-    DecodedScript read;
-    if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0) {
-        read.error = u"It holds a NUL byte (line %1), so it is not a script text."_s.arg(bytes.first(nul).count('\n') + 1);
-        return read;
+namespace {
+
+// The end every line but the last has, or None when they differ (or there
+// is only one line).
+LineEnd UniformLineEnd(QByteArrayView body) {
+    const qsizetype feeds = body.count('\n');
+    const qsizetype returns = body.count('\r');
+    if (returns == 0) return feeds > 0 ? LineEnd::Lf : LineEnd::None;
+    if (feeds == 0) return LineEnd::Cr;
+    if (feeds != returns) return LineEnd::None;
+    for (qsizetype at = body.indexOf('\r'); at >= 0; at = body.indexOf('\r', at + 1)) {
+        if (at + 1 == body.size() || body[at + 1] != '\n') return LineEnd::None;
     }
+    return LineEnd::CrLf;
+}
+
+// Valid UTF-8 that spells none of the reserved characters (U+F780 to
+// U+F7FF are EF 9E xx and EF 9F xx) decodes as a whole.
+bool DecodesAsAWhole(QByteArrayView body) {
+    return body.isValidUtf8() && !body.contains("\xEF\x9E") && !body.contains("\xEF\x9F");
+}
+
+// Line by line: for mixed line ends, and for bytes that are not UTF-8.
+void DecodeLineByLine(QByteArrayView body, DecodedScript& read) {
     ScriptLayout& layout = read.layout;
-    layout.byteOrderMark = bytes.startsWith("\xEF\xBB\xBF");
-    const QByteArrayView body = QByteArrayView(bytes).sliced(layout.byteOrderMark ? 3 : 0);
     std::size_t counts[4] = {0, 0, 0, 0};
     qsizetype start = 0;
     for (qsizetype i = 0; i <= body.size(); ++i) {
@@ -233,6 +249,37 @@ DecodedScript DecodeScript(const QByteArray& bytes) {
         layout.escapedBytes += int(std::count_if(line.begin(), line.end(), IsEscapedByte));
     }
     read.text = layout.lines.join(u'\n');
+    const bool uniform = std::all_of(layout.ends.begin(), layout.ends.end() - 1,
+                                     [&](LineEnd end) { return end == layout.common; });
+    if (uniform) {
+        layout.lines.clear();
+        layout.ends.clear();
+    }
+}
+
+}  // namespace
+
+DecodedScript DecodeScript(const QByteArray& bytes) {
+    DecodedScript read;
+    if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0) {
+        read.error = u"It holds a NUL byte (line %1), so it is not a script text."_s.arg(bytes.first(nul).count('\n') + 1);
+        return read;
+    }
+    ScriptLayout& layout = read.layout;
+    layout.byteOrderMark = bytes.startsWith("\xEF\xBB\xBF");
+    const QByteArrayView body = QByteArrayView(bytes).sliced(layout.byteOrderMark ? 3 : 0);
+    const LineEnd uniform = UniformLineEnd(body);
+    if (uniform != LineEnd::None && DecodesAsAWhole(body)) {
+        layout.common = uniform;
+        read.text = QString::fromUtf8(body);
+        if (uniform == LineEnd::CrLf) {
+            read.text.remove(u'\r');
+        } else if (uniform == LineEnd::Cr) {
+            read.text.replace(u'\r', u'\n');
+        }
+    } else {
+        DecodeLineByLine(body, read);
+    }
     read.ok = true;
     return read;
 }

@@ -20,6 +20,8 @@
 enum class LineEnd : std::uint8_t { None, Lf, CrLf, Cr };
 
 // How a file's bytes were laid out, so that saving writes them the same way.
+// When every line but the last ends the same way, `lines` and `ends` are
+// empty and `common` is that end: a big file keeps no copy of its lines.
 struct ScriptLayout {
     bool byteOrderMark = false;
     QStringList lines;          // the text's lines, without their ends
