@@ -21,6 +21,10 @@ private slots:
         QTest::newRow("crlf") << QByteArray("a\r\nb\r\n") << u"a\nb\n"_s;
         QTest::newRow("mixed") << QByteArray("a\r\nb\nc\rd") << u"a\nb\nc\nd"_s;
         QTest::newRow("blank crlf lines") << QByteArray("\r\n\r\n") << u"\n\n"_s;
+        QTest::newRow("cr") << QByteArray("a\rb\r") << u"a\nb\n"_s;
+        QTest::newRow("crlf and a lone cr at the end") << QByteArray("a\r\nb\r") << u"a\nb\n"_s;
+        QTest::newRow("crlf and a lone lf") << QByteArray("a\r\nb\nc\r\n") << u"a\nb\nc\n"_s;
+        QTest::newRow("utf-8 with crlf") << QByteArray("\xE4\xB8\xAD\r\nb") << u"\u4e2d\nb"_s;
         QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBFx = 1;\r\n") << u"x = 1;\n"_s;
         QTest::newRow("latin-1 text literal")
             << QByteArray("print(\"caf\xE9 \xFF\");\n") << u"print(\"caf\uF7E9 \uF7FF\");\n"_s;
@@ -30,6 +34,8 @@ private slots:
             << QByteArray("\xC0\xAF\xED\xA0\x80") << u"\uF7C0\uF7AF\uF7ED\uF7A0\uF780"_s;
         // Bytes that spell a reserved character are not taken for it.
         QTest::newRow("a reserved character's own bytes") << QByteArray("\xEF\x9E\x80") << u"\uF7EF\uF79E\uF780"_s;
+        QTest::newRow("the last reserved character's bytes, with crlf")
+            << QByteArray("x\r\n\xEF\x9F\xBF") << u"x\n\uF7EF\uF79F\uF7BF"_s;
     }
 
     void unchangedTextSavesTheSameBytes() {
