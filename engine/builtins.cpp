@@ -10,6 +10,7 @@
 #include "engine_state.h"
 #include "memory_account.h"
 #include "output.h"
+#include "profile/print_lines.h"
 
 namespace fennimarch {
 namespace {
@@ -112,12 +113,15 @@ Value Print(const Value* args, std::size_t count) {
         std::memcpy(line, "<STR>", 5);
         if (!text.empty()) std::memcpy(line + 5, text.data(), text.size());
         std::memcpy(line + 5 + text.size(), "\r\n", 3);
+        if (WatchingPrints()) TellPrint(std::string_view(line, length), 5, text.size());
         AppendText(std::string_view(line, length));
     } else {
         char line[kNumberTextSize + 8] = "<NUM>";
         int digits = FormatNumber(args[0].number, line + 5);
         std::memcpy(line + 5 + digits, "\r\n", 3);
-        AppendText(std::string_view(line, static_cast<std::size_t>(digits) + 7));
+        const std::string_view printed(line, static_cast<std::size_t>(digits) + 7);
+        if (WatchingPrints()) TellPrint(printed, 5, static_cast<std::size_t>(digits));
+        AppendText(printed);
     }
     return Value::FromNumber(1.0f);
 }

@@ -13,6 +13,8 @@
 #include "fennimarch.h"
 #include "memory_account.h"
 #include "parser.h"
+#include "profile/line_index.h"
+#include "profile/profile_state.h"
 #include "scanner.h"
 #include "step_observer.h"
 #include "variable_store.h"
@@ -36,6 +38,8 @@ struct OutputPath {
     fennimarch_error_observer errorObserver = nullptr;
     void* errorContext = nullptr;
     fennimarch_line_feed_echo lineFeedEcho = FENNIMARCH_ECHO_TO_STANDARD_OUTPUT;
+    fennimarch_print_observer printObserver = nullptr;
+    void* printContext = nullptr;
 };
 
 struct EngineState {
@@ -54,6 +58,10 @@ struct EngineState {
     std::atomic<bool> busy{false};  // held by the one call that uses the state
     bool runActive = false;         // RunScript is between its start and its return
     RunEnd runEnd = RunEnd::None;
+    // Where the run's text lines start, made when the profile or the print
+    // observer first needs it in a run.
+    LineIndex lines;
+    ProfileState profile;
 };
 
 extern EngineState Engine;

@@ -9,6 +9,7 @@
 #include "replay/loop_replay.h"
 #include "output.h"
 #include "parser_tables.h"
+#include "profile/statement_counts.h"
 #include "rule_actions.h"
 #include "scanner.h"
 #include "step_observer.h"
@@ -233,19 +234,28 @@ Reduction Reduce(int rule, ParseStacks& stacks, SemanticValue& result) {
     return {Reduction::Enter, repeated, next};
 }
 
+namespace {
+
+// A profiled parse counts its statements as well.
+template <class Hook>
+std::int32_t DriveWith(bool trace) {
+    if (CountingStatements()) {
+        CountingHook<Hook> counted;
+        return Drive(counted, trace);
+    }
+    Hook hook;
+    return Drive(hook, trace);
+}
+
+}  // namespace
+
 std::int32_t ParseScript() {
     const bool trace = Engine.parser.parseTrace;
-    if (Engine.steps.observer != nullptr) {
-        StepHook observed;
-        return Drive(observed, trace);
-    }
+    if (Engine.steps.observer != nullptr) return DriveWith<StepHook>(trace);
     // Recording and replay stay off while tracing: the trace shows every step.
-    if (trace || !Engine.parser.loopReplay) {
-        NoHook plain;
-        return Drive(plain, trace);
-    }
-    LoopReplay replay;
-    return Drive(replay, false);
+    // A profiled parse reads every pass for now, so that it counts them.
+    if (trace || !Engine.parser.loopReplay || CountingStatements()) return DriveWith<NoHook>(trace);
+    return DriveWith<LoopReplay>(false);
 }
 
 }  // namespace fennimarch

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace fennimarch {
 
@@ -20,6 +21,12 @@ public:
     ~ReservedBytes();
     ReservedBytes(const ReservedBytes&) = delete;
     ReservedBytes& operator=(const ReservedBytes&) = delete;
+    // Exchanges the two arrays, reservations and all.
+    void Swap(ReservedBytes& other) noexcept {
+        std::swap(base_, other.base_);
+        std::swap(committed_, other.committed_);
+        std::swap(reserved_, other.reserved_);
+    }
 
     // Makes bytes [0, size) usable; returns the bytes newly committed, or
     // -1 when the system refuses (the bytes already usable stay so).

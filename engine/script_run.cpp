@@ -9,6 +9,7 @@
 #include "fennimarch.h"
 #include "output.h"
 #include "parser.h"
+#include "profile/run_profile.h"
 #include "scanner.h"
 
 namespace fennimarch {
@@ -61,9 +62,13 @@ fennimarch_run_result RunText(std::string_view script, ExecState state) {
     Engine.execState = state;
     Engine.runEnd = RunEnd::None;
     Engine.stopRequested.store(false);
+    ForgetLines(Engine.lines);
+    // A check executes nothing: there is nothing to profile.
+    ProfiledRun profile;
     std::int32_t parse;
     try {
         ScanText(script);
+        if (state == Run) profile.Start();
         parse = ParseScript();
     } catch (const std::bad_alloc&) {
         try {
@@ -77,7 +82,9 @@ fennimarch_run_result RunText(std::string_view script, ExecState state) {
         parse = ParseEndedEarly;
     }
     FlushEcho();
-    return ResultOf(parse);
+    const fennimarch_run_result result = ResultOf(parse);
+    profile.Finish(result);
+    return result;
 }
 
 }  // namespace

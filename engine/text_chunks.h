@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "text.h"
@@ -25,6 +26,10 @@ public:
 
     Text& operator[](std::uint32_t index) { return chunks_[index / kChunk][index % kChunk]; }
     std::size_t size() const { return size_; }
+    void Swap(TextChunks& other) noexcept {
+        chunks_.swap(other.chunks_);
+        std::swap(size_, other.size_);
+    }
 
     // Keeps `text` behind the others; `grown` receives the bytes newly
     // allocated for it (a chunk, and the growth of the chunk list).

@@ -18,8 +18,8 @@
  * in the library's own variables. That state is the variables, the
  * temporaries, the registered functions and recorded loops (they carry
  * over from run to run until fennimarch_reset_engine), the installed output
- * sink, error observer and step observer, the memory ceiling, the echo mode
- * and the trace and loop-replay settings. There is no handle to pass and no
+ * sink, error, step and print observers, the memory ceiling, the echo mode
+ * and the trace, loop-replay and profile settings, and the last profile. There is no handle to pass and no
  * way to have two engines in one copy of the library.
  *
  * Two plugins in one process that both use the shared library
@@ -45,7 +45,8 @@
  * Any thread may call any function. The calls that use the engine's state
  * (fennimarch_run_script, fennimarch_check_script,
  * fennimarch_register_builtins, fennimarch_reset_engine,
- * fennimarch_list_variables and the fennimarch_set_... functions) proceed one at a time: such a call made
+ * fennimarch_swap_state, fennimarch_list_variables, fennimarch_list_profile
+ * and the fennimarch_set_... functions) proceed one at a time: such a call made
  * while another is in progress -- from another thread, or from inside a
  * callback during a run -- is refused. It then changes nothing and returns
  * at once (fennimarch_run_script with FENNIMARCH_RUN_REFUSED, the others
@@ -54,8 +55,9 @@
  * progress (before starting the worker, or after the run has returned);
  * each call that proceeds sees everything the calls before it did, on
  * whatever thread they ran. fennimarch_request_stop,
- * fennimarch_memory_limit, fennimarch_tokenize and fennimarch_version are
- * safe on any thread at any moment, also during a run.
+ * fennimarch_memory_limit, fennimarch_tokenize, fennimarch_free_state and
+ * fennimarch_version are safe on any thread at any moment, also during a
+ * run.
  *
  *
  * WHAT THE ENGINE DOES OUTSIDE THE SINK
@@ -342,6 +344,104 @@ typedef bool (*fennimarch_variable_receiver)(void* user, const fennimarch_named_
  * in order runs out: the receiver is then not called and the result is
  * false. Inside the receiver the engine's other calls are refused. */
 FENNIMARCH_API bool fennimarch_list_variables(fennimarch_variable_receiver receiver, void* user) FENNIMARCH_NOEXCEPT;
+
+/* PROFILE OF A RUN
+ *
+ * While the profile is on, every fennimarch_run_script counts, line by line,
+ * how many times statements ran, and samples where its time goes: a thread
+ * of the engine's own looks, about every 100 microseconds, at the line the
+ * run is on; the run itself reads no clock. Loop passes are still replayed
+ * from their records, so the counts are those of the plain mechanism, but
+ * a profiled run is slower than a plain one. fennimarch_check_script is not
+ * profiled. */
+
+/* Switches the profile on or off from the next run on (off at program
+ * start). Refused (false, the setting stays) during a run. */
+FENNIMARCH_API bool fennimarch_set_profile(bool on) FENNIMARCH_NOEXCEPT;
+
+/* One line of the profiled script. */
+typedef struct fennimarch_profile_line {
+    int line; /* from 1, counting line feeds, as fennimarch_step.line */
+    /* How many times a statement whose first token is on this line ran (a
+     * statement in a branch not taken, or skipped by break or continue, did
+     * not run). A while statement counts the passes that ran its body: a
+     * loop of 5 passes counts 5 on its line. A block in braces is no
+     * statement of its own: the statements in it count. */
+    uint64_t count;
+    /* The run's time on this line: statements are charged from their first
+     * token on until the next statement starts. */
+    double milliseconds; /* the run's time times `share` */
+    double share;        /* of the time samples taken on this line, 0 to 1 */
+} fennimarch_profile_line;
+
+/* The profiled run as a whole. */
+typedef struct fennimarch_profile_totals {
+    double milliseconds;          /* the run's wall time */
+    uint64_t samples;             /* time samples taken during it */
+    fennimarch_run_result result; /* how it ended */
+} fennimarch_profile_totals;
+
+/* Receives one row, valid only during the call; returns true to go on,
+ * false to end the listing there. */
+typedef bool (*fennimarch_profile_receiver)(void* user, const fennimarch_profile_line* row);
+
+/* Hands the rows of the last profiled run to `receiver` (which may be null),
+ * one for each line where a token starts (comments included), in line
+ * order, and writes its totals into `totals` (unless it is null). The
+ * profile is kept until the next profiled run, also when the run was
+ * stopped, ran out of memory or ended at a syntax error: the counts are
+ * then what ran until it ended. Refused (false) during a run, and when no
+ * run has been profiled, or the profile found no memory for its counts
+ * when its run began; true otherwise. Inside the receiver the engine's
+ * other calls are refused. */
+FENNIMARCH_API bool fennimarch_list_profile(fennimarch_profile_receiver receiver, void* user,
+                                            fennimarch_profile_totals* totals) FENNIMARCH_NOEXCEPT;
+
+/* One printed line, as the print observer sees it. */
+typedef struct fennimarch_print {
+    /* The line (from 1, counting line feeds) of the token read last when
+     * print ran: the closing parenthesis of its call. */
+    int line;
+    const char* text; /* the printed line as the sink receives it: "<NUM>3\r\n" */
+    size_t length;
+    const char* value; /* its value part, between the tag and "\r\n": "3" */
+    size_t value_length;
+} fennimarch_print;
+
+/* Called on the run's thread for each line print writes, just before the
+ * line goes to the output sink; `print` and its texts are valid only during
+ * the call. The engine's other calls are refused from inside it, as from
+ * inside the sink. */
+typedef void (*fennimarch_print_observer)(void* user, const fennimarch_print* print);
+
+/* Installs the one print observer; a null observer receives nothing. It
+ * must stay valid as the output sink does. Refused (returns false, the
+ * observer in place stays) during a run; true otherwise. */
+FENNIMARCH_API bool fennimarch_set_print_observer(fennimarch_print_observer observer, void* user) FENNIMARCH_NOEXCEPT;
+
+/* SWAPPING THE STATE OUT AND BACK
+ *
+ * The engine's script state (the variables, the temporaries with their
+ * counter, the registered functions) can be taken out and put back, so
+ * that a host runs scripts on a fresh state and then returns to the one it
+ * had. The settings stay with the engine: the sink and the observers, the
+ * memory ceiling, the echo mode, trace, loop replay and profile. A state
+ * taken out shares nothing with the engine. */
+typedef struct fennimarch_state fennimarch_state;
+
+/* Exchanges the engine's state with `*state`; a null `*state` stands for a
+ * fresh one, as at program start (no variables, no temporaries, the next
+ * one made is number 1, no registered functions). On success `*state`
+ * holds the state taken out, which the caller owns, and the result is
+ * true. Refused while a run is in progress (also from inside one, or from
+ * another thread), and when the process has no memory left for a fresh
+ * state: it then changes nothing and returns false. */
+FENNIMARCH_API bool fennimarch_swap_state(fennimarch_state** state) FENNIMARCH_NOEXCEPT;
+
+/* Frees a state taken out by fennimarch_swap_state; null is ignored. Safe on
+ * any thread at any time, also during a run, as long as no other call is
+ * given the same state at the same time. */
+FENNIMARCH_API void fennimarch_free_state(fennimarch_state* state) FENNIMARCH_NOEXCEPT;
 
 /* The library's version, as "major.minor.patch". */
 FENNIMARCH_API const char* fennimarch_version(void) FENNIMARCH_NOEXCEPT;

@@ -242,6 +242,114 @@ inline bool ListVariables(std::vector<NamedVariable>& variables) {
     return false;
 }
 
+inline bool SetProfile(bool on) { return fennimarch_set_profile(on); }
+
+// One line of the profiled script; the members are those of
+// fennimarch_profile_line.
+struct ProfileLine {
+    int line;
+    std::uint64_t count;
+    double milliseconds;
+    double share;
+};
+
+struct ProfileTotals {
+    double milliseconds;
+    std::uint64_t samples;
+    RunResult result;
+};
+
+// Fills `rows` with the last profiled run's lines and `totals` (unless
+// null) with its totals; false, with `rows` empty, when the listing is
+// refused or the rows do not fit in memory.
+inline bool ListProfile(std::vector<ProfileLine>& rows, ProfileTotals* totals = nullptr) {
+    rows.clear();
+    struct Collected {
+        std::vector<ProfileLine>& rows;
+        bool outOfMemory;
+    } collected{rows, false};
+    auto receive = [](void* user, const fennimarch_profile_line* row) -> bool {
+        auto& into = *static_cast<Collected*>(user);
+        try {
+            into.rows.push_back({row->line, row->count, row->milliseconds, row->share});
+            return true;
+        } catch (const std::bad_alloc&) {
+            into.outOfMemory = true;
+            return false;
+        }
+    };
+    fennimarch_profile_totals sums{};
+    if (fennimarch_list_profile(receive, &collected, &sums) && !collected.outOfMemory) {
+        if (totals != nullptr) *totals = {sums.milliseconds, sums.samples, static_cast<RunResult>(sums.result)};
+        return true;
+    }
+    rows.clear();
+    return false;
+}
+
+// One printed line; the members are those of fennimarch_print.
+struct PrintedLine {
+    int line;
+    std::string_view text;
+    std::string_view value;
+};
+
+using PrintObserver = void (*)(void* context, const PrintedLine& print);
+
+namespace detail {
+
+inline ObserverSlots<PrintObserver>& PrintObserverSlots() {
+    static ObserverSlots<PrintObserver> pairs;
+    return pairs;
+}
+
+inline void ForwardPrint(void* user, const fennimarch_print* print) {
+    auto* binding = static_cast<ObserverSlots<PrintObserver>::Binding*>(user);
+    binding->observer(binding->context, PrintedLine{print->line, std::string_view(print->text, print->length),
+                                              std::string_view(print->value, print->value_length)});
+}
+
+}  // namespace detail
+
+inline bool SetPrintObserver(PrintObserver observer, void* context) {
+    return detail::PrintObserverSlots().Set(observer, context, [](void* binding) {
+        return fennimarch_set_print_observer(binding != nullptr ? detail::ForwardPrint : nullptr, binding);
+    });
+}
+
+// A state taken out of the engine, freed when this goes. Swap exchanges
+// the engine's state with the one held: an empty SwappedState stands for a
+// fresh state, so the first Swap puts a fresh state in and keeps the one
+// taken out, and a second puts that one back.
+class SwappedState {
+public:
+    SwappedState() = default;
+    ~SwappedState() { fennimarch_free_state(state_); }
+    SwappedState(SwappedState&& other) noexcept : state_(std::exchange(other.state_, nullptr)) {}
+    SwappedState& operator=(SwappedState&& other) noexcept {
+        if (this != &other) {
+            fennimarch_free_state(state_);
+            state_ = std::exchange(other.state_, nullptr);
+        }
+        return *this;
+    }
+    SwappedState(const SwappedState&) = delete;
+    SwappedState& operator=(const SwappedState&) = delete;
+
+    // False when refused (during a run, or no memory for a fresh state):
+    // then nothing changes.
+    bool Swap() { return fennimarch_swap_state(&state_); }
+    bool empty() const { return state_ == nullptr; }
+    // Frees the state held; it becomes empty.
+    void Free() {
+        fennimarch_free_state(state_);
+        state_ = nullptr;
+    }
+
+private:
+    fennimarch_state* state_ = nullptr;
+};
+
 inline const char* Version() { return fennimarch_version(); }
 
 }  // namespace fennimarch

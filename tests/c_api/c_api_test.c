@@ -328,6 +328,55 @@ static void version_and_settings(void) {
     CHECK(fennimarch_set_parse_trace(false));
 }
 
+struct profile_seen {
+    int rows;
+    int line_sum;
+    uint64_t count_sum;
+};
+
+static bool accept_row(void* user, const fennimarch_profile_line* row) {
+    struct profile_seen* seen = user;
+    ++seen->rows;
+    seen->line_sum += row->line;
+    seen->count_sum += row->count;
+    return true;
+}
+
+static void observe_print(void* user, const fennimarch_print* print) {
+    int* lines = user;
+    *lines = *lines * 10 + print->line;
+    CHECK(print->value_length == 1 && print->value == print->text + 5);
+}
+
+static void profile_prints_and_state(void) {
+    CHECK(fennimarch_set_profile(true));
+    int lines = 0;
+    CHECK(fennimarch_set_print_observer(observe_print, &lines));
+    CHECK(run("x = 2;\nwhile (x) {\n  print(x); x = x - 1;\n}\nprint(x);") == FENNIMARCH_RUN_ACCEPTED);
+    CHECK(lines == 335);
+    struct profile_seen seen = {0, 0, 0};
+    fennimarch_profile_totals totals;
+    CHECK(fennimarch_list_profile(accept_row, &seen, &totals));
+    CHECK(seen.rows == 5 && seen.line_sum == 15 && seen.count_sum == 1 + 2 + 4 + 1);
+    CHECK(totals.result == FENNIMARCH_RUN_ACCEPTED && totals.milliseconds >= 0.0);
+    CHECK(fennimarch_set_profile(false) && fennimarch_set_print_observer(NULL, NULL));
+
+    fennimarch_state* saved = NULL;
+    CHECK(fennimarch_swap_state(&saved) && saved != NULL);
+    struct collected out = {{0}, 0, 0};
+    CHECK(fennimarch_set_output_sink(collect, &out));
+    CHECK(run("print(x);") == FENNIMARCH_RUN_ACCEPTED);
+    CHECK(strstr(out.text, "use undefined varible") != NULL);
+    CHECK(fennimarch_swap_state(&saved));
+    out.length = 0;
+    CHECK(run("print(x);") == FENNIMARCH_RUN_ACCEPTED);
+    CHECK_TEXT(out.text, "<NUM>0\r\n<Fennimarch>End\r\n");
+    fennimarch_free_state(saved);
+    fennimarch_free_state(NULL);
+    CHECK(!fennimarch_swap_state(NULL));
+    CHECK(fennimarch_set_output_sink(NULL, NULL));
+}
+
 static const struct {
     const char* name;
     void (*run)(void);
@@ -340,6 +389,7 @@ static const struct {
     {"tokenize", tokenize},
     {"line_feed_echo", line_feed_echo},
     {"version_and_settings", version_and_settings},
+    {"profile_prints_and_state", profile_prints_and_state},
 };
 
 int main(int argc, char** argv) {

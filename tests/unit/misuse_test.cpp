@@ -42,9 +42,19 @@ std::vector<bool> EveryRefusableCall() {
         !SetLoopReplay(false),
         !SetParseTrace(true),
         !ResetEngine(),
+        !SetProfile(true),
+        !SetPrintObserver(nullptr, nullptr),
+        [] {
+            std::vector<ProfileLine> rows;
+            return !ListProfile(rows);
+        }(),
+        [] {
+            SwappedState state;
+            return !state.Swap() && state.empty();
+        }(),
     };
 }
-const std::vector<bool> kAllRefused(10, true);
+const std::vector<bool> kAllRefused(14, true);
 
 class Misuse : public ::testing::TestWithParam<bool> {
 protected:
