@@ -16,7 +16,7 @@ _fennimarch() {
             ;;
         -*)
             local IFS=$'\n'
-            COMPREPLY=($(compgen -W $'-e\n-i\n--check\n--raw\n--trace\n--no-replay\n--timeout=\n--memory-limit=\n-h\n--help\n-V\n--version\n--' -- "$cur"))
+            COMPREPLY=($(compgen -W $'-e\n-i\n--check\n--profile\n--raw\n--trace\n--no-replay\n--timeout=\n--memory-limit=\n-h\n--help\n-V\n--version\n--' -- "$cur"))
             # An option that takes its value after '=' wants no space.
             [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace
             return

@@ -11,6 +11,7 @@
 #include "exit_status.h"
 #include "fennimarch.hpp"
 #include "interactive_session.h"
+#include "profile_table.h"
 #include "run_watchdog.h"
 #include "runner_options.h"
 #include "script_input.h"
@@ -97,13 +98,18 @@ int RunAll(int argc, char** argv) {
 
     ExitStatus status = kAllAccepted;
     std::size_t held = budget.held;
-    for (std::string& script : scripts) {
+    fennimarch::SetProfile(options.profile);
+    for (std::size_t i = 0; i < scripts.size(); ++i) {
+        std::string& script = scripts[i];
         if (int signal = TerminationSignal()) EndBySignal(signal);
         status = CombinedStatus(status, runs.RunPrepared(script, held));
         held -= script.size();
         std::string().swap(script);  // its memory goes to the runs after it
         if (status == kOutputFailed) return status;
+        if (options.profile) WriteProfileTable(stderr, SourceName(options.sources[i]));
     }
+    // The runs of a session are typed, not profiled.
+    fennimarch::SetProfile(false);
     if (int signal = TerminationSignal()) EndBySignal(signal);
     if (options.interactive) status = CombinedStatus(status, RunInteractiveSession(runs));
     if (int signal = TerminationSignal()) EndBySignal(signal);

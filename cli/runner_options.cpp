@@ -21,6 +21,10 @@ constexpr const char* kUsage =
     "  --check                read each script for its syntax, executing\n"
     "                         nothing; report its first error on standard\n"
     "                         error as FILE:LINE: followed by the error line\n"
+    "  --profile              after each FILE's or SCRIPT's run, write to standard\n"
+    "                         error a table of its lines: how many times their\n"
+    "                         statements ran and the time spent on them\n"
+    "                         (columns line, count, ms, share; sampled time)\n"
     "  --raw                  hand the bytes over unchanged (by default every\n"
     "                         line feed not preceded by a carriage return\n"
     "                         becomes a carriage return and line feed)\n"
@@ -106,6 +110,9 @@ RunnerOptions ParseRunnerOptions(int argc, char** argv) {
         } else if (name == "--check") {
             noValue();
             options.check = true;
+        } else if (name == "--profile") {
+            noValue();
+            options.profile = true;
         } else if (name == "--raw") {
             noValue();
             options.raw = true;
@@ -141,5 +148,6 @@ RunnerOptions ParseRunnerOptions(int argc, char** argv) {
         }
     }
     if (options.check && options.interactive) UsageError("--check reads scripts for their syntax only: no -i with it");
+    if (options.check && options.profile) UsageError("--check executes nothing: no --profile with it");
     return options;
 }

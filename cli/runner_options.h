@@ -19,6 +19,7 @@ struct RunnerOptions {
     bool replay = true;
     bool interactive = false;  // -i: a session after the sources
     bool check = false;        // --check: syntax only, nothing executed
+    bool profile = false;      // --profile: a table per run on standard error
     std::optional<double> timeoutSeconds;
     std::optional<std::size_t> memoryLimit;
     std::vector<ScriptSource> sources;  // in command-line order
