@@ -1,5 +1,6 @@
 #include "profile/run_profile.h"
 
+#include <sys/prctl.h>
 #include <time.h>
 
 #include <new>
@@ -30,6 +31,8 @@ private:
     static constexpr long kIntervalNanoseconds = 100'000;
 
     void Loop() {
+        // The default slack of the sleeps (50 us) would stretch the interval by half.
+        prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
         const std::atomic<std::int32_t>& line = Engine.profile.currentLine;
         while (!stop_.load(std::memory_order_acquire)) {
             timespec interval{0, kIntervalNanoseconds};
