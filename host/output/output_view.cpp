@@ -41,7 +41,7 @@ OutputView::OutputView(QWidget* parent) : QAbstractScrollArea(parent) {
     setPalette(shades);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (!keepRowInLine_) {
-            topRowInLine_ = 0;
+            topRowInLine_ = AtEnd() ? endRowInLine_ : 0;
         }
     });
     UpdateScrollBars();
@@ -60,8 +60,7 @@ void OutputView::Changed(Change change) {
     const std::int64_t dropped = lines_.HiddenLines() - hiddenBefore;
     UpdateScrollBars();
     if (following) {
-        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-        ShowEndOfLastLine();
+        ShowEnd();
     } else if (dropped > 0) {
         // A reader scrolled back stays on the lines being read.
         const std::int64_t kept = top - dropped + (hiddenBefore == 0 ? 1 : 0);
@@ -130,7 +129,7 @@ void OutputView::SetWrapLines(bool wrap) {
     const bool following = Following();
     UpdateScrollBars();
     if (following) {
-        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+        ShowEnd();
     }
     Invalidate();
     emit WrapLinesChanged(wrap);
@@ -286,19 +285,18 @@ void OutputView::UpdateScrollBars() {
     const std::int64_t rows = ToRows(NoteRows() + lines_.LineCount());
     const int visible = VisibleRows();
     std::int64_t top = std::max<std::int64_t>(0, rows - visible);
+    endRowInLine_ = 0;
     if (wrap_) {
-        // The top row that shows the last lines down to the bottom.
+        // The top line when the end shows at the bottom, and its rows above
+        // the viewport: a line taller than the box shows its end above the
+        // lines after it. Only the lines that show at the end are measured.
         std::int64_t height = 0;
         top = rows;
-        while (top > 0) {
-            const std::int64_t row = top - 1;
-            const int rowHeight = row < NoteRows() ? 1 : EstimatedRows(row - NoteRows());
-            if (height + rowHeight > visible && top < rows) {
-                break;
-            }
-            height += rowHeight;
-            top = row;
+        while (top > 0 && height < visible) {
+            --top;
+            height += top < NoteRows() ? 1 : RowsOf(top - NoteRows());
         }
+        endRowInLine_ = static_cast<int>(std::max<std::int64_t>(0, height - visible));
     }
     QScrollBar* const vertical = verticalScrollBar();
     vertical->setRange(0, static_cast<int>(top));
@@ -317,7 +315,9 @@ void OutputView::UpdateScrollBars() {
     horizontal->setSingleStep(static_cast<int>(std::ceil(Advance() * 2)));
 }
 
-bool OutputView::Following() const { return verticalScrollBar()->value() >= verticalScrollBar()->maximum(); }
+bool OutputView::AtEnd() const { return verticalScrollBar()->value() >= verticalScrollBar()->maximum(); }
+
+bool OutputView::Following() const { return AtEnd() && (!wrap_ || topRowInLine_ >= endRowInLine_); }
 
 void OutputView::Invalidate() { viewport()->update(); }
 
@@ -504,6 +504,10 @@ OutputPos OutputView::PosAtPoint(QPoint point) const {
 
 QRect OutputView::RectOf(OutputPos pos) {
     ScrollToShow(pos);
+    return ShownRectOf(pos);
+}
+
+QRect OutputView::ShownRectOf(OutputPos pos) const {
     const std::int64_t target = lines_.LineOf(pos);
     for (const ShownLine& line : LayOutVisible()) {
         if (line.line != target) {
@@ -533,6 +537,10 @@ void OutputView::ScrollToShow(OutputPos pos) {
         vertical->setValue(static_cast<int>(std::max<std::int64_t>(0, row - VisibleRows() / 2)));
     }
     if (wrap_) {
+        if (const QRect shown = ShownRectOf(pos); shown.isValid() && shown.top() >= 0 &&
+                                                  shown.bottom() < viewport()->height()) {
+            return;
+        }
         // Within a tall wrapped line, the row that holds `pos`.
         const std::int64_t line = lines_.LineOf(pos);
         const ShownLine shown = LayOutLine(line, 0);
@@ -547,6 +555,9 @@ void OutputView::ScrollToShow(OutputPos pos) {
             keepRowInLine_ = true;
             vertical->setValue(static_cast<int>(NoteRows() + line));
             topRowInLine_ = std::max(0, row - VisibleRows() / 2);
+            if (AtEnd()) {
+                topRowInLine_ = std::min(topRowInLine_, endRowInLine_);
+            }
             keepRowInLine_ = false;
         }
         Invalidate();
@@ -579,6 +590,9 @@ void OutputView::ScrollRows(int rows) {
     }
     keepRowInLine_ = true;
     for (; rows > 0; --rows) {
+        if (AtEnd() && topRowInLine_ >= endRowInLine_) {
+            break;  // the end shows at the bottom already
+        }
         if (topRowInLine_ + 1 < RowsOf(vertical->value() - NoteRows())) {
             ++topRowInLine_;
         } else if (vertical->value() < vertical->maximum()) {
@@ -598,12 +612,11 @@ void OutputView::ScrollRows(int rows) {
     Invalidate();
 }
 
-void OutputView::ShowEndOfLastLine() {
-    const std::int64_t last = lines_.LineCount() - 1;
-    if (!wrap_ || last < 0 || verticalScrollBar()->value() != NoteRows() + last) {
-        return;
-    }
-    topRowInLine_ = std::max(0, RowsOf(last) - VisibleRows());
+void OutputView::ShowEnd() {
+    keepRowInLine_ = true;
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    topRowInLine_ = endRowInLine_;
+    keepRowInLine_ = false;
 }
 
 void OutputView::wheelEvent(QWheelEvent* event) {
@@ -621,7 +634,7 @@ void OutputView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     UpdateScrollBars();
     if (following) {
-        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+        ShowEnd();
     }
 }
 
@@ -660,7 +673,12 @@ void OutputView::keyPressEvent(QKeyEvent* event) {
             (control ? vertical : horizontal)->triggerAction(QAbstractSlider::SliderToMinimum);
             return;
         case Qt::Key_End:
-            (control ? vertical : horizontal)->triggerAction(QAbstractSlider::SliderToMaximum);
+            if (control) {
+                ShowEnd();
+                Invalidate();
+            } else {
+                horizontal->triggerAction(QAbstractSlider::SliderToMaximum);
+            }
             return;
         default: event->ignore();  // read-only: other keys belong to the window
     }

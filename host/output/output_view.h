@@ -134,6 +134,9 @@ private:
     // Rows the line takes when wrapped, estimated from its bytes.
     int EstimatedRows(std::int64_t line) const;
     void UpdateScrollBars();
+    // At the scroll bar's end; wrapped, the top line may still be scrolled
+    // within (Following is then false until its end shows).
+    bool AtEnd() const;
     bool Following() const;
     // The lines from the top of the viewport down to its bottom.
     std::vector<ShownLine> LayOutVisible() const;
@@ -141,12 +144,14 @@ private:
     Piece MakePiece(std::int64_t line, OutputPos from, OutputPos end, QPointF origin, qreal wrapWidth) const;
     void PaintPiece(QPainter& painter, const Piece& piece) const;
     void ScrollToShow(OutputPos pos);
+    // Where byte `pos` shows as the view is scrolled now; empty when it does not.
+    QRect ShownRectOf(OutputPos pos) const;
     // Scrolls by `rows` screen rows; wrapped, also within a line's rows.
     void ScrollRows(int rows);
     // Rows line `line` takes as shown.
     int RowsOf(std::int64_t line) const;
-    // Wrapped, with the last line at the top: its end at the bottom.
-    void ShowEndOfLastLine();
+    // Scrolls to the end: the last line's end at the bottom.
+    void ShowEnd();
     void Invalidate();
 
     OutputLines lines_;
@@ -161,6 +166,9 @@ private:
     // can be taller than the screen). Any other scroll resets it.
     int topRowInLine_ = 0;
     bool keepRowInLine_ = false;
+    // Wrapped: topRowInLine_ at the scroll bar's end, where the end of the
+    // output shows at the bottom.
+    int endRowInLine_ = 0;
     bool searchFromRunStart_ = false;
     OutputPos runStart_ = 0;
 };

@@ -164,6 +164,60 @@ private slots:
         QVERIFY(view.Bytes() == line + "\r\n" + more);
     }
 
+    // Wrapped, output that ends with short lines after a line taller than
+    // the box shows the tall line's end above them, with the last line at
+    // the bottom; stepping down at the end does not scroll past it, and a
+    // reader who scrolled up into the tall line is not pulled down.
+    void wrappedEndShowsTheTallLineAboveTheLastLines_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("inOneAppend");
+        QTest::newRow("laid out whole, one append") << 1500 << true;
+        QTest::newRow("laid out whole, short lines later") << 1500 << false;
+        QTest::newRow("laid out where it shows, one append") << 5000 << true;
+        QTest::newRow("laid out where it shows, short lines later") << 5000 << false;
+    }
+
+    void wrappedEndShowsTheTallLineAboveTheLastLines() {
+        QFETCH(int, length);
+        QFETCH(bool, inOneAppend);
+        OutputView view;
+        view.resize(400, 200);
+        view.SetWrapLines(true);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const std::string tall(static_cast<std::size_t>(length), 'x');
+        if (inOneAppend) {
+            view.Append(tall + "\r\nshort a\r\nshort b\r\n");
+        } else {
+            view.Append(tall + "\r\n");
+            view.Append("short a\r\n");
+            view.Append("short b\r\n");
+        }
+        const int rowHeight = QFontMetrics(view.font()).lineSpacing();
+        const int bottom = view.viewport()->height();
+        // Empty when the last line is on the bottom row, the tall line above.
+        const auto endShown = [&]() -> QString {
+            const QRect last = view.RectOf(view.Lines().LineStart(2));
+            if (last.bottom() > bottom || last.bottom() <= bottom - rowHeight) {
+                return u"last line at %1..%2 in %3"_s.arg(last.top()).arg(last.bottom()).arg(bottom);
+            }
+            const std::int64_t topLine = view.Lines().LineOf(view.PosAtPoint(QPoint(4, 2)));
+            return topLine == 0 ? QString() : u"line %1 at the top"_s.arg(topLine);
+        };
+        QVERIFY2(endShown().isEmpty(), qPrintable(endShown()));
+        QTest::keyClick(&view, Qt::Key_Down);
+        QTest::keyClick(&view, Qt::Key_PageDown);
+        QVERIFY2(endShown().isEmpty(), qPrintable(endShown()));
+        QTest::keyClick(&view, Qt::Key_PageUp);
+        QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+        QVERIFY2(endShown().isEmpty(), qPrintable(endShown()));
+
+        QTest::keyClick(&view, Qt::Key_Up);
+        const OutputPos read = view.PosAtPoint(QPoint(4, 2));
+        view.Append("more\r\n");
+        QCOMPARE(view.PosAtPoint(QPoint(4, 2)), read);
+    }
+
     void clearOutputKeepsTheScriptAndTheVariables() {
         QVERIFY(RunScript(*dialog_, u"x = 5; print(x);"_s));
         QAction* clear = CommandNamed(*dialog_, u"Clear Output"_s);
