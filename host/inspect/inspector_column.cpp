@@ -1,36 +1,20 @@
 #include "inspect/inspector_column.h"
 
-#include <QHeaderView>
 #include <QSettings>
-#include <QTableView>
 #include <QVBoxLayout>
 
 #include "inspect/step_panel.h"
 #include "inspect/variables_model.h"
+#include "inspect/variables_table.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString kVariablesShownKey = u"Inspect/VariablesShown"_s;
-// The column's least width, in average characters; else a third of the window.
-constexpr int kLeastWidthChars = 36;
-
-void SetUpVariablesView(QTableView* view, VariablesModel* model) {
-    view->setObjectName(u"VariablesView"_s);
-    view->setModel(model);
-    view->verticalHeader()->hide();
-    // Fixed row heights: the view then never measures rows it does not show.
-    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
-    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    view->horizontalHeader()->setStretchLastSection(true);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setWordWrap(false);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setColumnWidth(VariablesModel::NameColumn, view->fontMetrics().horizontalAdvance(u"name_of_some"_s));
-    view->setColumnWidth(VariablesModel::TypeColumn, view->fontMetrics().horizontalAdvance(u"String__"_s));
-}
+const QString kColumnWidthKey = u"Inspect/ColumnWidth"_s;
+// The column's first width, in average characters.
+constexpr int kFirstWidthChars = 36;
 
 }  // namespace
 
@@ -38,10 +22,9 @@ InspectorColumn::InspectorColumn(QSettings& settings, QWidget* parent)
     : QWidget(parent),
       Steps(new StepPanel(this)),
       Variables(new VariablesModel(this)),
-      VariablesView(new QTableView(this)),
+      VariablesView(new VariablesTable(Variables, this)),
       settings_(settings) {
     setObjectName(u"Inspector"_s);
-    SetUpVariablesView(VariablesView, Variables);
     // The panel keeps its own height (at most half the column's); the
     // variables take the rest, and empty space stays below a lone panel.
     Steps->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -86,12 +69,12 @@ void InspectorColumn::ClearPause() {
     ShowWhenWanted();
 }
 
-int InspectorColumn::WidthIn(int windowWidth) const {
-    if (isHidden()) {
-        return 0;
-    }
-    return qMax(fontMetrics().horizontalAdvance(u'x') * kLeastWidthChars, windowWidth / 3);
+int InspectorColumn::PreferredWidth() const {
+    const int remembered = settings_.value(kColumnWidthKey, 0).toInt();
+    return remembered > 0 ? qMax(remembered, minimumWidth()) : fontMetrics().horizontalAdvance(u'x') * kFirstWidthChars;
 }
+
+void InspectorColumn::RememberWidth(int width) { settings_.setValue(kColumnWidthKey, width); }
 
 void InspectorColumn::resizeEvent(QResizeEvent* event) {
     Steps->setMaximumHeight(qMax(0, height() / 2));

@@ -8,9 +8,9 @@
 #include "run/pause_controller.h"
 
 class QSettings;
-class QTableView;
 class StepPanel;
 class VariablesModel;
+class VariablesTable;
 
 class InspectorColumn : public QWidget {
     Q_OBJECT
@@ -20,7 +20,7 @@ public:
 
     StepPanel* const Steps;
     VariablesModel* const Variables;
-    QTableView* const VariablesView;
+    VariablesTable* const VariablesView;
 
     bool VariablesShown() const { return variablesShown_; }
     void ToggleVariables();
@@ -32,8 +32,9 @@ public:
     void ShowPause(const PausePoint& point, const QString& tokenText);
     void ClearPause();
 
-    // The column's width in a window `windowWidth` wide; 0 while hidden.
-    int WidthIn(int windowWidth) const;
+    // The width the user last gave the column, else one for 36 characters.
+    int PreferredWidth() const;
+    void RememberWidth(int width);
 
 signals:
     // The column was shown or hidden: the window lays itself out again.

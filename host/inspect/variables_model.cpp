@@ -1,5 +1,8 @@
 #include "inspect/variables_model.h"
 
+#include <QStringList>
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -49,10 +52,48 @@ QString VariablesModel::ShownValue(const std::string& bytes) {
     return cut ? shown + kCutMark : shown;
 }
 
+bool VariablesModel::IsCut(const QString& shown) { return shown.endsWith(kCutMark); }
+
+QString VariablesModel::WholeValue(const std::string& bytes) {
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
 QString VariablesModel::TooltipValue(const std::string& bytes) {
-    if (bytes.size() <= kTooltipBytes) return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(kTooltipBytes)) + kCutMark +
-           u"\n(%1 bytes in all)"_s.arg(bytes.size());
+    // Cut in bytes first, at the start of a character.
+    std::size_t end = std::min(bytes.size(), kTooltipBytes);
+    while (end < bytes.size() && end > 0 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) --end;
+    const QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(end));
+    // Each of the value's lines wrapped at kTooltipColumns, at a space where
+    // there is one; CR LF, LF and CR all end a line.
+    QStringList rows;
+    bool cut = end < bytes.size();
+    qsizetype at = 0;
+    while (at <= text.size()) {
+        if (rows.size() == kTooltipRows) {
+            cut = true;
+            break;
+        }
+        qsizetype lineEnd = at;
+        while (lineEnd < text.size() && text[lineEnd] != u'\n' && text[lineEnd] != u'\r') ++lineEnd;
+        qsizetype rowEnd = std::min(lineEnd, at + kTooltipColumns);
+        if (rowEnd < lineEnd) {
+            // After the row's last space, when that leaves it at least half full.
+            const qsizetype space = text.lastIndexOf(u' ', rowEnd - 1);
+            if (space >= at + kTooltipColumns / 2) rowEnd = space + 1;
+        }
+        rows << text.mid(at, rowEnd - at).toHtmlEscaped();
+        if (rowEnd < lineEnd) {
+            at = rowEnd;
+            continue;
+        }
+        if (lineEnd == text.size()) break;
+        at = lineEnd + (text[lineEnd] == u'\r' && lineEnd + 1 < text.size() && text[lineEnd + 1] == u'\n' ? 2 : 1);
+    }
+    QString tip = u"<p style=\"white-space:pre\">"_s + rows.join(u"<br>"_s) + u"</p>"_s;
+    if (cut) {
+        tip += u"<p>\u2026 (%1 bytes in all)</p>"_s.arg(bytes.size());
+    }
+    return tip;
 }
 
 QVariant VariablesModel::data(const QModelIndex& index, int role) const {
@@ -66,7 +107,7 @@ QVariant VariablesModel::data(const QModelIndex& index, int role) const {
             default: return {};
         }
     }
-    if (role == Qt::ToolTipRole && index.column() == ValueColumn && ShownValue(variable.value).endsWith(kCutMark)) {
+    if (role == Qt::ToolTipRole && index.column() == ValueColumn) {
         return TooltipValue(variable.value);
     }
     return {};

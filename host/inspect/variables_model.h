@@ -14,11 +14,15 @@ class VariablesModel : public QAbstractTableModel {
 public:
     enum Column { NameColumn, TypeColumn, ValueColumn, ColumnCount };
     // Values are shown up to their first line end, and at most this many
-    // characters; the rest is cut with a mark and shown in the tooltip.
+    // characters; the rest is cut with a mark.
     static constexpr int kShownCharacters = 120;
-    // A tooltip holds at most this many bytes of a value (a tooltip of
-    // megabytes would stall the window while it is laid out).
-    static constexpr std::size_t kTooltipBytes = 64 * 1024;
+    // A value's tooltip shows it wrapped at this many characters, on at
+    // most this many rows, from at most its first bytes, with its size when
+    // that is not all: it fits the screen, and a value of megabytes never
+    // stalls the window while it is laid out.
+    static constexpr int kTooltipColumns = 80;
+    static constexpr int kTooltipRows = 40;
+    static constexpr std::size_t kTooltipBytes = 4 * 1024;
 
     explicit VariablesModel(QObject* parent = nullptr);
 
@@ -30,9 +34,13 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    // The value as the table's cell shows it.
+    // The value as the table's cell shows it, and whether that is cut.
     static QString ShownValue(const std::string& bytes);
+    static bool IsCut(const QString& shown);
+    // The value's tooltip, as rich text (see kTooltipColumns).
     static QString TooltipValue(const std::string& bytes);
+    // The value as text, whole.
+    static QString WholeValue(const std::string& bytes);
 
 private:
     std::vector<fennimarch::NamedVariable> variables_;

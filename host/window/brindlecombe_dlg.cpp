@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QSplitter>
 #include <QTableView>
 #include <QTextCursor>
 #include <QTimer>
@@ -65,17 +66,33 @@ void SetUpTextBox(QPlainTextEdit* box, const char* name) {
     box->setTabChangesFocus(true);
 }
 
+// The boxes take what the window gains or loses; neither side can be
+// dragged away.
+void SetUpSplitter(QSplitter* splitter, QWidget* boxes, InspectorColumn* column) {
+    splitter->setObjectName(QStringLiteral("Splitter"));
+    boxes->setObjectName(QStringLiteral("Boxes"));
+    splitter->addWidget(boxes);
+    splitter->addWidget(column);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->setChildrenCollapsible(false);
+    boxes->setMinimumWidth(column->fontMetrics().horizontalAdvance(u'x') * 24);
+    column->setMinimumWidth(column->fontMetrics().horizontalAdvance(u'x') * 16);
+}
+
 }  // namespace
 
 CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
     : QDialog(parent, kDialogFlags),
       settings_(SettingsFilePath(), QSettings::IniFormat),
-      ScriptText(new CodeEditor(this)),
-      OutputText(new OutputView(this)),
-      RunButton(new QPushButton(kRunText, this)),
-      CleanButton(new QPushButton(kCleanText, this)),
+      boxes_(new QWidget(this)),
+      Splitter(new QSplitter(Qt::Horizontal, this)),
+      ScriptText(new CodeEditor(boxes_)),
+      OutputText(new OutputView(boxes_)),
+      RunButton(new QPushButton(kRunText, boxes_)),
+      CleanButton(new QPushButton(kCleanText, boxes_)),
       Status(new StatusLine(this)),
-      Find(new FindBar(this)),
+      Find(new FindBar(boxes_)),
       Inspector(new InspectorColumn(settings_, this)),
       AppIcon(LoadAppIcon()),
       Files(new FileSession(this, ScriptText, settings_, [this](const QString& message) { ShowStatus(message); })),
@@ -90,12 +107,23 @@ CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
     RunButton->setObjectName(QStringLiteral("RunButton"));
     CleanButton->setObjectName(QStringLiteral("CleanButton"));
     RunButton->setDefault(true);
+    SetUpSplitter(Splitter, boxes_, Inspector);
+    boxes_->installEventFilter(this);
+    connect(Splitter, &QSplitter::splitterMoved, this, [this] {
+        if (Inspector->isVisible()) {
+            Inspector->RememberWidth(Splitter->sizes().at(1));
+        }
+    });
 
     setTabOrder(ScriptText, OutputText);
     setTabOrder(OutputText, RunButton);
     setTabOrder(RunButton, CleanButton);
     RestoreWindowGeometry(this, WindowTemplateSize(), settings_);
     PlaceControls();
+    if (!Inspector->isHidden()) {
+        const int column = Inspector->PreferredWidth();
+        Splitter->setSizes({Splitter->width() - Splitter->handleWidth() - column, column});
+    }
     InstallRunShortcuts();
 
     connect(RunButton, &QPushButton::clicked, this, &CBrindlecombeDlg::OnRun);
@@ -134,17 +162,44 @@ QSize CBrindlecombeDlg::WindowTemplateSize() const {
 void CBrindlecombeDlg::PlaceControls() {
     // The status line sits below the template's area, which keeps its layout.
     const int statusHeight = Status->sizeHint().height();
-    // The inspector's column, when shown, takes the right of the window.
-    const int inspectorWidth = Inspector->WidthIn(width());
-    const DialogLayout layout = LayOutDialog(size() - QSize(inspectorWidth, statusHeight), BaseUnits());
     Status->setGeometry(0, height() - statusHeight, width(), statusHeight);
-    const QRect column(width() - inspectorWidth, 0, inspectorWidth, height() - statusHeight);
-    Inspector->setGeometry(column);
+    Splitter->setGeometry(0, 0, width(), height() - statusHeight);
+    PlaceBoxes();
+}
+
+void CBrindlecombeDlg::PlaceBoxes() {
+    const DialogLayout layout = LayOutDialog(boxes_->size(), BaseUnits());
     ScriptText->setGeometry(layout.scriptBox);
     OutputText->setGeometry(layout.outputBox);
     RunButton->setGeometry(layout.runButton);
     CleanButton->setGeometry(layout.cleanButton);
     PlaceFindBar();
+}
+
+bool CBrindlecombeDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == boxes_ && event->type() == QEvent::Resize) {
+        PlaceBoxes();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CBrindlecombeDlg::OnInspectorShown(bool shown) {
+    const int handle = Splitter->handleWidth();
+    const int column = Inspector->PreferredWidth();
+    const int boxes = boxes_->width();
+    if (!isMaximized() && !isFullScreen()) {
+        // A hidden column keeps its last geometry: that is what it gives back.
+        const int change = shown ? column + handle : -(Inspector->width() + handle);
+        resize(qMax(minimumWidth(), width() + change), height());
+        FitWindowToScreen(this, WindowTemplateSize(), WindowPlace::Fit);
+    }
+    if (shown) {
+        // What the screen did not give is taken from the boxes, down to their least width.
+        const int room = Splitter->width() - handle;
+        const int columnWidth = qMin(column, room - boxes_->minimumWidth());
+        Splitter->setSizes({qMax(room - columnWidth, qMin(boxes, room)), columnWidth});
+    }
+    PlaceControls();
 }
 
 void CBrindlecombeDlg::showEvent(QShowEvent* event) {
@@ -245,6 +300,9 @@ void CBrindlecombeDlg::done(int result) {
     }
     Files->KeepNow();
     RememberWindowGeometry(this, settings_);
+    if (Inspector->isVisible()) {
+        Inspector->RememberWidth(Splitter->sizes().at(1));
+    }
     // Closes once a run in progress has ended, so that the engine is never
     // left running behind a closed window.
     closeResult_ = result;

@@ -23,6 +23,7 @@ class FindBar;
 class QAction;
 class QMenu;
 class QPushButton;
+class QSplitter;
 class ScriptHighlighter;
 class ShortcutOverlay;
 class StatusLine;
@@ -32,6 +33,9 @@ class CBrindlecombeDlg : public QDialog {
 
     // First: the parts made below keep their settings in it.
     QSettings settings_;
+    // The template's controls, laid out as the template has them in
+    // whatever room the splitter leaves them.
+    QWidget* const boxes_;
 
 public:
     explicit CBrindlecombeDlg(QWidget* parent = nullptr);
@@ -83,6 +87,8 @@ public:
     bool SaveOutputAs(const QString& path);
     void ChooseFileToSaveOutput();
 
+    // The template's controls at the left, the inspector column at the right.
+    QSplitter* const Splitter;
     CodeEditor* const ScriptText;
     OutputView* const OutputText;
     QPushButton* const RunButton;
@@ -103,6 +109,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -121,6 +128,11 @@ private:
     void PlaceFindBar();
     QWidget* FocusedBox() const;
     void PlaceControls();
+    // Lays the template's controls out in the room the splitter gives them.
+    void PlaceBoxes();
+    // The window grows by the column's width as it shows and shrinks as it
+    // hides, as far as the screen allows, so that the boxes keep their room.
+    void OnInspectorShown(bool shown);
     void InstallRunShortcuts();
     void InstallInspector();
     void StartRun(StepMode mode, bool observed);

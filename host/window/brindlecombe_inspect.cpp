@@ -33,7 +33,7 @@ void CBrindlecombeDlg::InstallInspector() {
         Status->ShowMessage(to == 0 ? u"No breakpoint: no token starts at line %1 or below it, so a run cannot stop there"_s.arg(from)
                                     : u"Breakpoint set at line %2: no token starts at line %1, so a run cannot stop there"_s.arg(from).arg(to));
     });
-    connect(Inspector, &InspectorColumn::Shown, this, &CBrindlecombeDlg::PlaceControls);
+    connect(Inspector, &InspectorColumn::Shown, this, &CBrindlecombeDlg::OnInspectorShown);
     PlaceControls();
 }
 

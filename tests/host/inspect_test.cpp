@@ -1,17 +1,25 @@
 // Seeing inside a run, used as a user would: breakpoints clicked in the
 // gutter, F10, F11 and F5 on a paused run, Stop, closing and Restart while
 // paused, and the variables pane (F9) after runs.
+#include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QHelpEvent>
+#include <QScreen>
 #include <QSettings>
+#include <QSplitter>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QTextBlock>
+#include <QToolTip>
 
 #include "dialog_driver.h"
 #include "host_test_main.h"
 #include "inspect/step_panel.h"
 #include "inspect/variables_model.h"
+#include "inspect/variables_table.h"
 
 using namespace Qt::StringLiterals;
 
@@ -55,6 +63,22 @@ QString MarkedToken(const CBrindlecombeDlg& dialog) {
     }
     return {};
 }
+
+// Asks the variables pane for the tooltip of `row`'s value, as hovering
+// does; the tooltip's text, empty when none shows.
+QString HoverValue(const CBrindlecombeDlg& dialog, int row) {
+    VariablesTable* view = dialog.Inspector->VariablesView;
+    const QRect cell = view->visualRect(view->model()->index(row, VariablesModel::ValueColumn));
+    QHelpEvent hover(QEvent::ToolTip, cell.center(), view->viewport()->mapToGlobal(cell.center()));
+    QToolTip::hideText();
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); })) return u"(a tooltip stays)"_s;
+    QApplication::sendEvent(view->viewport(), &hover);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+// The script box's left and right edges and the inspector column's left, in the window.
+int RightOf(const QWidget* widget, const QWidget* window) { return widget->mapTo(window, widget->rect().topRight()).x(); }
+int LeftOf(const QWidget* widget, const QWidget* window) { return widget->mapTo(window, QPoint(0, 0)).x(); }
 
 const QString kLoopScript = u"i = 0;\nwhile (i < 3) {\n  i = i + 1;\n}\nprint(i);\n"_s;
 
@@ -222,8 +246,8 @@ private slots:
             QVERIFY(!dialog->Inspector->VariablesView->isVisible());
             Press(*dialog, Qt::Key_F9);
             QVERIFY(dialog->Inspector->VariablesView->isVisible());
-            // The script box gave the pane room at the right.
-            QVERIFY(dialog->ScriptText->geometry().right() < dialog->Inspector->geometry().left());
+            // The pane is at the right of the script box.
+            QVERIFY(RightOf(dialog->ScriptText, dialog.get()) < LeftOf(dialog->Inspector, dialog.get()));
             QString script = u"long = \""_s + QString(300, u'x') + u"\";\nlines = \"one\r\ntwo\";\nn = 2.5;\n"_s;
             QVERIFY(RunScript(*dialog, script));
             const VariablesModel* model = dialog->Inspector->Variables;
@@ -231,14 +255,15 @@ private slots:
             QCOMPARE(model->index(0, VariablesModel::NameColumn).data().toString(), u"lines"_s);
             QCOMPARE(model->index(0, VariablesModel::TypeColumn).data().toString(), u"String"_s);
             QCOMPARE(model->index(0, VariablesModel::ValueColumn).data().toString(), u"one\u2026"_s);
-            QCOMPARE(model->index(0, VariablesModel::ValueColumn).data(Qt::ToolTipRole).toString(), u"one\r\ntwo"_s);
+            QCOMPARE(model->index(0, VariablesModel::ValueColumn).data(Qt::ToolTipRole).toString(),
+                     u"<p style=\"white-space:pre\">one<br>two</p>"_s);
             const QString cut = model->index(1, VariablesModel::ValueColumn).data().toString();
             QCOMPARE(cut.size(), VariablesModel::kShownCharacters + 1);
             QVERIFY(cut.endsWith(u"\u2026"_s));
-            QCOMPARE(model->index(1, VariablesModel::ValueColumn).data(Qt::ToolTipRole).toString(), QString(300, u'x'));
+            QVERIFY(!HoverValue(*dialog, 1).isEmpty());
             QCOMPARE(model->index(2, VariablesModel::TypeColumn).data().toString(), u"Number"_s);
             QCOMPARE(model->index(2, VariablesModel::ValueColumn).data().toString(), u"2.5"_s);
-            QVERIFY(!model->index(2, VariablesModel::ValueColumn).data(Qt::ToolTipRole).isValid());
+            QCOMPARE(HoverValue(*dialog, 2), QString());
             dialog->close();
         }
         {
@@ -251,6 +276,132 @@ private slots:
             QVERIFY(!dialog->Inspector->VariablesView->isVisible());
             dialog->close();
         }
+    }
+
+    // At the template's size the window grows by the column's width as F9
+    // shows it, as far as the screen allows, and gives it back as F9 hides
+    // it: the script box keeps its room. The column's width is remembered.
+    void ShowingThePaneKeepsTheBoxesRoom() {
+        int draggedWidth = 0;
+        {
+            auto dialog = ShowDialog();
+            QVERIFY(dialog);
+            const int windowWidth = dialog->width();
+            const int scriptWidth = dialog->ScriptText->width();
+            Press(*dialog, Qt::Key_F9);
+            QTRY_VERIFY(dialog->Inspector->isVisible());
+            const int column = dialog->Inspector->width();
+            QVERIFY(column >= dialog->Inspector->fontMetrics().horizontalAdvance(u'x') * 30);
+            const int grown = dialog->width() - windowWidth;
+            const int handle = dialog->Splitter->handleWidth();
+            QVERIFY2(grown > 0 && grown <= column + handle, qPrintable(QString::number(grown)));
+            // What the screen could not give is all the box lost.
+            QTRY_COMPARE(dialog->ScriptText->width(), scriptWidth - (column + handle - grown));
+            const QRect screen = dialog->screen()->availableGeometry();
+            if (screen.width() >= windowWidth + column + handle + 40) {
+                QCOMPARE(dialog->ScriptText->width(), scriptWidth);
+            }
+            QVERIFY(RightOf(dialog->ScriptText, dialog.get()) < LeftOf(dialog->Inspector, dialog.get()));
+
+            Press(*dialog, Qt::Key_F9);
+            QTRY_VERIFY(!dialog->Inspector->isVisible());
+            QCOMPARE(dialog->width(), windowWidth);
+            QTRY_COMPARE(dialog->ScriptText->width(), scriptWidth);
+
+            Press(*dialog, Qt::Key_F9);
+            QTRY_VERIFY(dialog->Inspector->isVisible());
+            const QList<int> sizes = dialog->Splitter->sizes();
+            draggedWidth = column + 30;
+            dialog->Splitter->setSizes({sizes[0] + sizes[1] - draggedWidth, draggedWidth});
+            QCOMPARE(dialog->Inspector->width(), draggedWidth);
+            dialog->close();
+        }
+        auto dialog = ShowDialog(false);
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->Inspector->isVisible());
+        QTRY_COMPARE(dialog->Inspector->width(), draggedWidth);
+        QCOMPARE(dialog->ScriptText->width() + dialog->Splitter->handleWidth() + draggedWidth, dialog->width());
+    }
+
+    // A value's tooltip: each of its lines wrapped at a fixed width, on a
+    // bounded number of rows from its first bytes, its size said when not
+    // all is shown, markup shown as text, and no character cut in two.
+    void ValueTooltips_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<bool>("sized");
+        const int columns = VariablesModel::kTooltipColumns;
+        QTest::newRow("line ends") << QByteArray("a\r\nb\nc\rd") << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s} << false;
+        QTest::newRow("wrapped") << QByteArray(columns * 2 + 5, 'x')
+                                 << QStringList{QString(columns, u'x'), QString(columns, u'x'), u"xxxxx"_s} << false;
+        const QString word = u"word "_s;  // 16 of them fill a row of 80
+        QTest::newRow("wrapped at a space") << (word.repeated(15) + u"words "_s + word).toUtf8()
+                                            << QStringList{word.repeated(15), u"words word "_s} << false;
+        QTest::newRow("markup") << QByteArray("<b>&amp;</b>") << QStringList{u"&lt;b&gt;&amp;amp;&lt;/b&gt;"_s} << false;
+        QByteArray manyLines;
+        for (int i = 0; i < VariablesModel::kTooltipRows + 5; ++i) manyLines += "row\n";
+        QTest::newRow("more rows than shown") << manyLines << QStringList(VariablesModel::kTooltipRows, u"row"_s) << true;
+        // Two-byte characters across the byte bound: the bound steps back to a whole one.
+        const QByteArray accents = QString(int(VariablesModel::kTooltipBytes), u'\u00e9').toUtf8();
+        QStringList accentRows;
+        for (int i = 0; i < int(VariablesModel::kTooltipBytes) / 2; i += columns) {
+            accentRows << QString(std::min(columns, int(VariablesModel::kTooltipBytes) / 2 - i), u'\u00e9');
+        }
+        QTest::newRow("bytes bound") << accents << accentRows << true;
+    }
+
+    void ValueTooltips() {
+        QFETCH(QByteArray, value);
+        QFETCH(QStringList, rows);
+        QFETCH(bool, sized);
+        QString tip = VariablesModel::TooltipValue(value.toStdString());
+        const QString size = u"<p>\u2026 (%1 bytes in all)</p>"_s.arg(value.size());
+        QCOMPARE(tip.endsWith(size), sized);
+        if (sized) tip.chop(size.size());
+        QCOMPARE(tip, u"<p style=\"white-space:pre\">"_s + rows.join(u"<br>"_s) + u"</p>"_s);
+    }
+
+    // Hovering a value the cell cuts, by its length or by the column's
+    // width, shows it whole in a tooltip that fits the screen; Ctrl+C and
+    // the context menu's Copy Value copy the selected rows' whole values.
+    void CutValuesShowTooltipsAndCopy() {
+        auto dialog = ShowDialog();
+        QVERIFY(dialog);
+        Press(*dialog, Qt::Key_F9);
+        const QString medium = u"a value of sixty characters, which the column cannot hold.."_s;
+        QVERIFY(RunScript(*dialog, u"a = 2.5;\nb = \"%1\";\nc = \"%2\";\n"_s.arg(medium, QString(200000, u'z'))));
+        VariablesTable* view = dialog->Inspector->VariablesView;
+        QCOMPARE(dialog->Inspector->Variables->rowCount(), 3);
+        QCOMPARE(HoverValue(*dialog, 0), QString());
+        // The value column cuts rather than push the pane into scrolling sideways.
+        QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(view->columnWidth(VariablesModel::ValueColumn) < view->fontMetrics().horizontalAdvance(medium));
+        QCOMPARE(HoverValue(*dialog, 1), u"<p style=\"white-space:pre\">"_s + medium + u"</p>"_s);
+        QVERIFY(HoverValue(*dialog, 2).endsWith(u"(200000 bytes in all)</p>"_s));
+        QWidget* tip = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == u"qtooltip_label"_s && widget->isVisible()) tip = widget;
+        }
+        QVERIFY(tip != nullptr);
+        const QRect screen = tip->screen()->availableGeometry();
+        QVERIFY2(tip->width() <= screen.width() && tip->height() <= screen.height(),
+                 qPrintable(u"%1x%2 on %3x%4"_s.arg(tip->width()).arg(tip->height()).arg(screen.width()).arg(screen.height())));
+        QToolTip::hideText();
+
+        view->setFocus();
+        view->selectRow(1);
+        QApplication::clipboard()->clear();
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), medium);
+        view->selectionModel()->select(view->model()->index(2, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QAction* copy = nullptr;
+        for (QAction* action : view->actions()) {
+            if (action->text() == u"Copy Value"_s) copy = action;
+        }
+        QVERIFY(copy != nullptr);
+        copy->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), QString(200000, u'z'));
     }
 
     void TensOfThousandsOfVariables() {
