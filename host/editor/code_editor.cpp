@@ -139,6 +139,11 @@ void CodeEditor::PaintGutter(QPaintEvent* event) {
         const int height = qRound(blockBoundingRect(block).height());
         if (block.isVisible() && top + height >= event->rect().top()) {
             const int line = block.blockNumber() + 1;
+            if (gutterLayer_) {
+                painter.save();
+                gutterLayer_(painter, line, QRect(0, top, gutter_->width(), height));
+                painter.restore();
+            }
             if (line == errorLine_) {
                 painter.fillRect(0, top, kMarkerWidth, height, ErrorColour(colours));
             }
@@ -159,6 +164,11 @@ void CodeEditor::PaintGutter(QPaintEvent* event) {
         block = block.next();
         top += height;
     }
+}
+
+void CodeEditor::SetGutterLayer(GutterLayer layer) {
+    gutterLayer_ = std::move(layer);
+    gutter_->update();
 }
 
 void CodeEditor::MarkErrorLine(int line) {

@@ -5,6 +5,7 @@
 
 #include <QPlainTextEdit>
 
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -67,6 +68,12 @@ public:
     void MarkBrackets(int at, int match);
     void ClearBracketMarks();
 
+    // Paints a layer under each line number of the gutter (the profile's
+    // heat bars), given the line (1-based) and its row; none when empty.
+    using GutterLayer = std::function<void(QPainter& painter, int line, const QRect& row)>;
+    void SetGutterLayer(GutterLayer layer);
+    QWidget* Gutter() const { return gutter_; }
+
     // The word list of Ctrl+Space: while it is open, the keys that choose
     // or close it are its own.
     void SetCompleter(QCompleter* completer) { completer_ = completer; }
@@ -104,4 +111,5 @@ private:
     int bracketMatch_ = -1;
     QCompleter* completer_ = nullptr;
     const std::shared_ptr<std::set<BreakpointMark*>> breakpointMarks_;
+    GutterLayer gutterLayer_;
 };
