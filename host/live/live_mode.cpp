@@ -7,6 +7,8 @@ LiveMode::LiveMode(QObject* parent) : QObject(parent) {
     pause_.setInterval(kPauseMs);
     limit_.setSingleShot(true);
     limit_.setInterval(kLimitMs);
+    // A coarse timer may fire 5% early; the limit shown is the limit kept.
+    limit_.setTimerType(Qt::PreciseTimer);
     connect(&pause_, &QTimer::timeout, this, [this] {
         if (on_) emit RunDue();
     });

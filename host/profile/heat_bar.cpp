@@ -3,6 +3,7 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <algorithm>
 
 #include "editor/code_editor.h"
 
@@ -20,6 +21,10 @@ HeatBar::HeatBar(CodeEditor* editor, RunLineOf runLineOf)
 void HeatBar::SetProfile(LineProfile rows) {
     rows_ = std::move(rows);
     hottest_ = HottestShare(rows_);
+    byCount_ = hottest_ <= 0.0;
+    if (byCount_) {
+        for (const LineFigures& row : rows_) hottest_ = std::max(hottest_, static_cast<double>(row.count));
+    }
     SetShown(shown_);
 }
 
@@ -46,10 +51,14 @@ QString HeatBar::ToolTipAt(int lineNow) const {
     return text;
 }
 
+double HeatBar::Heat(const LineFigures& figures) const {
+    if (hottest_ <= 0.0) return 0.0;
+    return (byCount_ ? static_cast<double>(figures.count) : figures.share) / hottest_;
+}
+
 int HeatBar::BarWidth(const LineFigures& figures, int width) const {
     if (figures.count == 0 && figures.share <= 0.0) return 0;
-    if (hottest_ <= 0.0) return kTickWidth;
-    return qBound(kTickWidth, qRound(width * figures.share / hottest_), width);
+    return qBound(kTickWidth, qRound(width * Heat(figures)), width);
 }
 
 void HeatBar::Paint(QPainter& painter, int line, const QRect& row) const {
@@ -57,9 +66,8 @@ void HeatBar::Paint(QPainter& painter, int line, const QRect& row) const {
     if (figures == nullptr) return;
     const int width = BarWidth(*figures, row.width());
     if (width == 0) return;
-    const double heat = hottest_ > 0.0 ? figures->share / hottest_ : 0.0;
     painter.fillRect(QRect(row.left(), row.top() + 1, width, qMax(1, row.height() - 2)),
-                     HeatColour(heat, editor_->palette()));
+                     HeatColour(Heat(*figures), editor_->palette()));
 }
 
 bool HeatBar::eventFilter(QObject* watched, QEvent* event) {

@@ -1,7 +1,8 @@
 // The profile in the script box's gutter: behind each line number a bar as
-// long and as warm as the line's share of the run's time (a thin tick for a
-// line that ran but took no measurable time), and the exact figures as the
-// gutter's tooltip.
+// long and as warm as the line's share of the run's time, scaled by the
+// hottest line's (a thin tick for a line that ran but took no measurable
+// time; by counts when the run was too short to be sampled at all), and
+// the exact figures as the gutter's tooltip.
 #pragma once
 
 #include <QObject>
@@ -28,6 +29,8 @@ public:
     QString ToolTipAt(int lineNow) const;
     // The bar's width in a gutter `width` pixels wide; 0 for none.
     int BarWidth(const LineFigures& figures, int width) const;
+    // How hot `figures` is against the hottest line, 0 to 1.
+    double Heat(const LineFigures& figures) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -38,6 +41,7 @@ private:
     CodeEditor* const editor_;
     const RunLineOf runLineOf_;
     LineProfile rows_;
-    double hottest_ = 0.0;
+    double hottest_ = 0.0;           // share, or count when nothing was sampled
+    bool byCount_ = false;
     bool shown_ = false;
 };

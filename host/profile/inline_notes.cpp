@@ -40,10 +40,10 @@ QString ErrorMessage(std::string_view bytes, std::size_t tokenLength) {
     return FromBytes(rest);
 }
 
-void InlineNotes::AddPrint(int line, std::string_view bytes) {
+void InlineNotes::AddPrints(int line, std::string_view bytes, std::uint64_t count) {
     LineNote& note = notes_[line];
     note.value = PrintedValue(bytes);
-    ++note.prints;
+    note.prints += count;
 }
 
 void InlineNotes::AddError(int line, std::string_view bytes, std::size_t tokenLength) {

@@ -17,7 +17,9 @@ struct LineNote {
 class InlineNotes {
 public:
     // A line `print` wrote ("<NUM>3\r\n", "<STR>hi\r\n"), from script line `line`.
-    void AddPrint(int line, std::string_view bytes);
+    void AddPrint(int line, std::string_view bytes) { AddPrints(line, bytes, 1); }
+    // `count` prints from `line`, the last of which wrote `bytes`.
+    void AddPrints(int line, std::string_view bytes, std::uint64_t count);
     // An error line the engine wrote about a token of `tokenLength` bytes on
     // script line `line`.
     void AddError(int line, std::string_view bytes, std::size_t tokenLength);

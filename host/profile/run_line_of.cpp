@@ -16,3 +16,19 @@ int RunLineOfBoxLine(const QTextDocument& document, const EditTracker& edits, co
     const auto after = std::upper_bound(runLineStarts.begin(), runLineStarts.end(), *then);
     return static_cast<int>(after - runLineStarts.begin());
 }
+
+RunLines::RunLines(QTextDocument* document) : document_(document), edits_(new EditTracker(document)) {}
+
+void RunLines::Start() {
+    edits_->Start();
+    starts_.clear();
+    for (QTextBlock block = document_->begin(); block.isValid(); block = block.next()) starts_.push_back(block.position());
+}
+
+int RunLines::RunLineOf(int lineNow) const { return RunLineOfBoxLine(*document_, *edits_, starts_, lineNow); }
+
+int RunLines::LineNow(int runLine) const {
+    if (runLine < 1 || runLine > static_cast<int>(starts_.size())) return 0;
+    const std::optional<int> now = edits_->Map(starts_[static_cast<std::size_t>(runLine - 1)]);
+    return now ? document_->findBlock(*now).blockNumber() + 1 : 0;
+}

@@ -18,3 +18,19 @@ using RunLineOf = std::function<int(int lineNow)>;
 // starts when the run began.
 int RunLineOfBoxLine(const QTextDocument& document, const EditTracker& edits, const std::vector<int>& runLineStarts,
                      int lineNow);
+
+// The box's lines as a run began, and its edits since, for the figures of
+// that run: Start when the run begins.
+class RunLines {
+public:
+    explicit RunLines(QTextDocument* document);
+    void Start();
+    int RunLineOf(int lineNow) const;
+    // Where the run's line `runLine` is in the box now, or 0 when deleted.
+    int LineNow(int runLine) const;
+
+private:
+    QTextDocument* const document_;
+    EditTracker* const edits_;  // owned by the document
+    std::vector<int> starts_;
+};

@@ -19,7 +19,8 @@ RunSession::~RunSession() {
     pause_.Release();
 }
 
-bool RunSession::Start(const QString& scriptText, StepMode mode, bool observed, const std::set<int>& breakpoints) {
+bool RunSession::Start(const QString& scriptText, StepMode mode, bool observed, const std::set<int>& breakpoints,
+                       bool profiled) {
     if (runner_.IsRunning()) {
         return false;
     }
@@ -30,6 +31,12 @@ bool RunSession::Start(const QString& scriptText, StepMode mode, bool observed, 
         PauseController::PrepareUnobservedRun();
     }
     fennimarch::RegisterBuiltins();
+    fennimarch::SetProfile(profiled);
+    observed_ = observed;
+    profiled_ = profiled;
+    notes_.Clear();
+    profile_.clear();
+    profiledMs_ = 0.0;
     script_ = ToEngineScript(scriptText);
     lines_ = 0;
     errors_ = 0;
@@ -78,6 +85,7 @@ void RunSession::OnError(std::string_view bytes, fennimarch::ErrorPosition posit
     error.deleted = placeNow_ && !now;
     error.first = ++errors_ == 1;
     lastErrorLine_ = error.place.line;
+    notes_.AddError(PlaceOfOffset(script_, position.offset).line, bytes, position.length);
     emit ErrorArrived(bytes, error);
 }
 
@@ -94,10 +102,35 @@ void RunSession::OnRunnerFinished() {
     summary.syntaxErrorLine = summary.result == fennimarch::RunResult::SyntaxError ? lastErrorLine_ : 0;
     summary.lines = lines_;
     summary.errors = errors_;
+    runner_.Printed().AddTo(notes_);
+    if (profiled_) {
+        TakeProfile();
+        fennimarch::SetProfile(false);
+    } else if (!observed_) {
+        plainHash_ = std::hash<std::string_view>{}(script_);
+        plainSize_ = script_.size();
+        plainMs_ = runner_.LastRunMilliseconds();
+    }
     // Taken first: a slot of Finished may already start the next run.
     const AfterStop then = std::exchange(afterStop_, AfterStop::None);
     emit Finished(summary);
     DoAfterStop(then);
+}
+
+double RunSession::PlainMilliseconds() const {
+    const bool same = plainSize_ == script_.size() && plainHash_ == std::hash<std::string_view>{}(script_);
+    return same ? plainMs_ : 0.0;
+}
+
+void RunSession::TakeProfile() {
+    std::vector<fennimarch::ProfileLine> rows;
+    fennimarch::ProfileTotals totals{};
+    if (!fennimarch::ListProfile(rows, &totals)) return;
+    profile_.reserve(rows.size());
+    for (const fennimarch::ProfileLine& row : rows) {
+        profile_.push_back({row.line, row.count, row.milliseconds, row.share});
+    }
+    profiledMs_ = totals.milliseconds;
 }
 
 void RunSession::DoAfterStop(AfterStop then) {

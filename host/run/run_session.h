@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "profile/inline_notes.h"
+#include "profile/line_profile.h"
 #include "run/pause_controller.h"
 #include "run/run_summary.h"
 #include "run/script_place.h"
@@ -47,7 +49,10 @@ public:
     // Starts running `scriptText` (the script box's text), unless a run is
     // in progress. An observed run (slower: it has a step observer) pauses
     // at `breakpoints` and as `mode` says; an unobserved one never pauses.
-    bool Start(const QString& scriptText, StepMode mode, bool observed, const std::set<int>& breakpoints = {});
+    // A profiled run counts the statements of each line and samples where
+    // its time goes (see Profile).
+    bool Start(const QString& scriptText, StepMode mode, bool observed, const std::set<int>& breakpoints = {},
+               bool profiled = false);
 
     // How error places are found in the box as it is now; without one they
     // are places in the run's copy.
@@ -66,6 +71,20 @@ public:
 
     // Drops output that is on its way but not delivered yet.
     void DiscardWaitingOutput() { runner_.DiscardWaitingOutput(); }
+
+    // Of the last finished run: what each of its lines printed last (and
+    // how often) and the message of its last error there, by the run's lines.
+    const InlineNotes& Notes() const { return notes_; }
+    // Of the last finished run, when it was profiled: its rows (empty
+    // otherwise), and its time as the engine took it.
+    bool WasProfiled() const { return profiled_; }
+    const LineProfile& Profile() const { return profile_; }
+    double ProfiledMilliseconds() const { return profiledMs_; }
+    // How long the engine took for the last finished run, as timed around it.
+    double RunMilliseconds() const { return runner_.LastRunMilliseconds(); }
+    // How long the engine took for the last plain (neither observed nor
+    // profiled) run of the same script as the last run; 0 when there was none.
+    double PlainMilliseconds() const;
 
     // The bytes the last run was given, as the engine reads them.
     std::string_view Script() const { return script_; }
@@ -95,6 +114,7 @@ private:
     void OnPaused(const PausePoint& point);
     void OnRunnerFinished();
     void DoAfterStop(AfterStop then);
+    void TakeProfile();
 
     // Before the runner: a paused run waits in the controller until the
     // runner has stopped it, so the controller is destroyed after the runner.
@@ -106,4 +126,13 @@ private:
     int errors_ = 0;
     int lastErrorLine_ = 0;
     AfterStop afterStop_ = AfterStop::None;
+    bool observed_ = false;
+    bool profiled_ = false;
+    InlineNotes notes_;
+    LineProfile profile_;
+    double profiledMs_ = 0.0;
+    // The last plain run: which script (by hash and size) and its time.
+    std::size_t plainHash_ = 0;
+    std::size_t plainSize_ = 0;
+    double plainMs_ = 0.0;
 };

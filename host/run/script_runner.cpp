@@ -34,6 +34,7 @@ ScriptRunner::~ScriptRunner() {
     }
     fennimarch::SetOutputSink(nullptr, nullptr);
     fennimarch::SetErrorObserver(nullptr, nullptr);
+    fennimarch::SetPrintObserver(nullptr, nullptr);
 }
 
 void ScriptRunner::Start(std::string script) {
@@ -44,10 +45,14 @@ void ScriptRunner::Start(std::string script) {
     engineReturned_ = false;
     fennimarch::SetOutputSink(&ScriptRunner::ReceiveOutput, this);
     fennimarch::SetErrorObserver(&ScriptRunner::ReceiveErrorPosition, this);
+    fennimarch::SetPrintObserver(&ScriptRunner::ReceivePrint, this);
     errorPending_ = false;
+    printed_.Clear();
     channel_.Reset();
     worker_ = std::thread([this, script = std::move(script)] {
+        const auto began = std::chrono::steady_clock::now();
         lastResult_ = fennimarch::RunScript(script);
+        lastRunMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
         engineReturned_ = true;
         QMetaObject::invokeMethod(this, &ScriptRunner::FinishRun, Qt::QueuedConnection);
     });
@@ -67,6 +72,10 @@ void ScriptRunner::ReceiveErrorPosition(void* context, const fennimarch::ErrorPo
     auto* runner = static_cast<ScriptRunner*>(context);
     runner->errorPending_ = true;
     runner->pendingError_ = position;
+}
+
+void ScriptRunner::ReceivePrint(void* context, const fennimarch::PrintedLine& print) {
+    static_cast<ScriptRunner*>(context)->printed_.Add(print.line, print.text);
 }
 
 void ScriptRunner::ReceiveOutput(void* context, const char* text, std::size_t length) {

@@ -13,6 +13,7 @@
 
 #include "fennimarch.hpp"
 #include "output/output_channel.h"
+#include "profile/printed_lines.h"
 
 class ScriptRunner : public QObject {
     Q_OBJECT
@@ -45,6 +46,10 @@ public:
 
     // How the last finished run ended.
     fennimarch::RunResult LastResult() const { return lastResult_; }
+    // How long the engine took for the last finished run.
+    double LastRunMilliseconds() const { return lastRunMs_; }
+    // What each line of the last finished run printed last, and how often.
+    const PrintedLines& Printed() const { return printed_; }
 
 signals:
     // The engine's output bytes, in order, in pieces; valid during the call.
@@ -59,6 +64,7 @@ private:
     // Called by the engine on the worker thread.
     static void ReceiveOutput(void* context, const char* text, std::size_t length);
     static void ReceiveErrorPosition(void* context, const fennimarch::ErrorPosition& position);
+    static void ReceivePrint(void* context, const fennimarch::PrintedLine& print);
     void ScheduleTake();
     void TakeWaitingOutput();
     void FinishRun();
@@ -82,5 +88,7 @@ private:
     bool errorPending_ = false;
     fennimarch::ErrorPosition pendingError_{};
     std::string shownPart_;
+    PrintedLines printed_;  // the worker's while a run is in progress
     fennimarch::RunResult lastResult_ = fennimarch::RunResult::Accepted;
+    double lastRunMs_ = 0.0;
 };

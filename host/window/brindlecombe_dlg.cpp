@@ -13,6 +13,8 @@
 #include <QTextCursor>
 #include <QTimer>
 
+#include "live/live_session.h"
+#include "profile/run_line_of.h"
 #include "window/app_icon.h"
 #include "look/code_font.h"
 #include "window/dialog_font.h"
@@ -133,7 +135,9 @@ CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
     OutputText->SetWrapLines(settings_.value(kWrapOutputKey, false).toBool());
     connect(OutputText, &OutputView::WrapLinesChanged, this,
             [this](bool wrap) { settings_.setValue(kWrapOutputKey, wrap); });
-    connect(&session_, &RunSession::OutputArrived, OutputText, &OutputView::Append);
+    connect(&session_, &RunSession::OutputArrived, this, [this](std::string_view bytes) {
+        if (ShowsRunOutput()) OutputText->Append(bytes);
+    });
     connect(&session_, &RunSession::ErrorArrived, this, &CBrindlecombeDlg::OnErrorArrived);
     connect(&session_, &RunSession::Finished, this, &CBrindlecombeDlg::OnRunFinished);
     connect(&session_, &RunSession::CloseDue, this, [this] { QDialog::done(closeResult_); });
@@ -144,6 +148,7 @@ CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
     Files->RestoreKeptScript();
     InstallWorkbench();
     InstallInspector();
+    InstallRunFigures();
     ScriptText->setFocus();
 }
 
@@ -227,6 +232,10 @@ void CBrindlecombeDlg::InstallRunShortcuts() {
 }
 
 void CBrindlecombeDlg::OnRun() {
+    if (live_->IsOn()) {
+        live_->TurnOff([this] { OnRun(); });
+        return;
+    }
     if (session_.IsRunning()) {
         session_.StopThen(AfterStop::None);
         return;
@@ -235,15 +244,20 @@ void CBrindlecombeDlg::OnRun() {
     StartRun(StepMode::Continue, !ScriptText->Breakpoints().empty());
 }
 
-void CBrindlecombeDlg::StartRun(StepMode mode, bool observed) {
+void CBrindlecombeDlg::StartRun(StepMode mode, bool observed, bool profiled) {
+    if (live_->IsOn()) {
+        live_->TurnOff([this, mode, observed, profiled] { StartRun(mode, observed, profiled); });
+        return;
+    }
     if (session_.IsRunning()) {
         return;
     }
     if (observed) {
         ScriptText->MoveBreakpointsToTokens();  // edits may have emptied a line
     }
-    session_.Start(ScriptText->document()->toRawText(), mode, observed, ScriptText->Breakpoints());
+    session_.Start(ScriptText->document()->toRawText(), mode, observed, ScriptText->Breakpoints(), profiled);
     NoteRunStart();
+    NoteFiguresStart(profiled);
     ScriptText->ClearErrorMark();
     OutputText->BeginRun();
     Status->ShowRunStarted();
@@ -275,7 +289,9 @@ void CBrindlecombeDlg::OnRunFinished(const RunSummary& summary) {
     RunButton->setText(kRunText);
     ClearPause();
     Inspector->RefreshVariables();
-    Status->ShowRunEnded(summary);
+    RunSummary shown = summary;
+    QString note;
+    if (!ShowRunFigures(shown, note)) Status->ShowRunEnded(shown, note);
     emit RunEnded();
 }
 

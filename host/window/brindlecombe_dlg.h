@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QSettings>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,6 +21,12 @@
 
 class EditTracker;
 class FindBar;
+class HeatBar;
+class InlineValues;
+class LiveIndicator;
+class LiveSession;
+class ProfileTable;
+class RunLines;
 class QAction;
 class QMenu;
 class QPushButton;
@@ -76,6 +83,22 @@ public:
     void StepRun(StepMode mode);
     void ContinueOrRun();
     bool IsPaused() const { return session_.IsPaused(); }
+
+    // A run's figures (brindlecombe_profile.cpp). Run with Profile counts
+    // each line's statements and samples its time; View > Profile shows
+    // them as heat bars in the gutter and as a table. View > Inline Output
+    // shows each line's last printed value at its end. Live runs the script
+    // on a fresh engine state a pause after each edit; Run turns it off first.
+    void RunWithProfile();
+    void ShowProfile(bool shown);
+    void ShowInlineOutput(bool shown);
+    void ToggleLive();
+    HeatBar* Heat() const { return heat_; }
+    InlineValues* Inline() const { return inline_; }
+    ProfileTable* ProfileWindow() const { return profileTable_; }
+    LiveSession* Live() const { return live_; }
+    // How long the engine took for the last finished run.
+    double RunMilliseconds() const { return session_.RunMilliseconds(); }
 
     // Every command, with its shortcuts, as the context menus list them.
     QList<QAction*> Commands() const { return commands_; }
@@ -135,7 +158,17 @@ private:
     void OnInspectorShown(bool shown);
     void InstallRunShortcuts();
     void InstallInspector();
-    void StartRun(StepMode mode, bool observed);
+    void StartRun(StepMode mode, bool observed, bool profiled = false);
+    void InstallRunFigures();
+    bool StartLiveRun();
+    // Edits from a run's start on move its figures with their lines.
+    void NoteFiguresStart(bool profiled);
+    // Shows the ended run's notes and profile, and gives the status line's
+    // `note` on it; true when the status line is to say nothing (a live
+    // run, whose outcome the live badge shows).
+    bool ShowRunFigures(RunSummary& summary, QString& note);
+    // False while the output arriving is a live run's that was turned off.
+    bool ShowsRunOutput() const;
     void OnPaused(const PausePoint& point);
     void ClearPause();
     // Positions of the run's copy of the script in the box as it is now,
@@ -154,4 +187,15 @@ private:
     EditTracker* runEdits_;  // the box's edits since the last run began
     std::vector<int> runLineStarts_;  // the box's line starts when it began
     int closeResult_ = Rejected;
+    std::unique_ptr<RunLines> heatLines_;
+    std::unique_ptr<RunLines> noteLines_;
+    HeatBar* heat_ = nullptr;
+    InlineValues* inline_ = nullptr;
+    ProfileTable* profileTable_ = nullptr;
+    LiveIndicator* liveBadge_ = nullptr;
+    LiveSession* live_ = nullptr;
+    QAction* profileCommand_ = nullptr;
+    QAction* inlineCommand_ = nullptr;
+    QAction* liveCommand_ = nullptr;
+    int editRevision_ = -1;
 };

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 
+#include "live/live_session.h"
 #include "window/brindlecombe_dlg.h"
 #include "editor/bracket_match.h"
 #include "editor/find_bar.h"
@@ -142,6 +143,9 @@ void CBrindlecombeDlg::OpenFind(bool goToLine) {
 }
 
 void CBrindlecombeDlg::OnErrorArrived(std::string_view bytes, const RunError& error) {
+    if (!ShowsRunOutput()) {
+        return;
+    }
     if (error.first) {
         if (!error.deleted) {
             ScriptText->MarkErrorLine(error.place.line);
@@ -162,6 +166,11 @@ void CBrindlecombeDlg::GoToNextError(bool forward) {
 }
 
 void CBrindlecombeDlg::Restart() {
+    if (live_->IsOn()) {
+        // The session's engine is the one to restart, not the live one.
+        live_->TurnOff([this] { Restart(); });
+        return;
+    }
     if (IsRunning() && !IsPaused()) {
         OnEngineRestarted(false);
         return;

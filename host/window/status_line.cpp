@@ -79,7 +79,7 @@ private:
     QString text_;
 };
 
-QString DescribeRunEnd(const RunSummary& summary) {
+QString DescribeRunEnd(const RunSummary& summary, const QString& note) {
     // A syntax error is an error line of its own, also when the engine
     // prints no other.
     const int errors = summary.result == fennimarch::RunResult::SyntaxError ? qMax(1, summary.errors) : summary.errors;
@@ -87,10 +87,11 @@ QString DescribeRunEnd(const RunSummary& summary) {
     if (errors > 0) {
         text += QStringLiteral(" \u00b7 %1 %2").arg(errors).arg(errors == 1 ? QStringLiteral("error") : QStringLiteral("errors"));
     }
-    return text + QStringLiteral(" \u00b7 %1 \u00b7 %2 %3")
-                      .arg(Duration(summary.milliseconds))
-                      .arg(summary.lines)
-                      .arg(summary.lines == 1 ? QStringLiteral("line") : QStringLiteral("lines"));
+    text += QStringLiteral(" \u00b7 %1 \u00b7 %2 %3")
+                .arg(Duration(summary.milliseconds))
+                .arg(summary.lines)
+                .arg(summary.lines == 1 ? QStringLiteral("line") : QStringLiteral("lines"));
+    return note.isEmpty() ? text : text + QStringLiteral(" \u00b7 ") + note;
 }
 
 QString DescribeRunning(qint64 milliseconds) { return QStringLiteral("Running %1").arg(Duration(milliseconds)); }
@@ -138,12 +139,12 @@ void StatusLine::ShowRunStarted() {
     ticker_.start();
 }
 
-void StatusLine::ShowRunEnded(RunSummary summary) {
+void StatusLine::ShowRunEnded(RunSummary summary, const QString& note) {
     ticker_.stop();
     if (summary.milliseconds == 0 && elapsed_.isValid()) {
         summary.milliseconds = elapsed_.elapsed();
     }
-    Record(DescribeRunEnd(summary));
+    Record(DescribeRunEnd(summary, note));
 }
 
 void StatusLine::ShowMessage(const QString& text) {

@@ -15,8 +15,9 @@
 class QLabel;
 class ElidedLabel;
 
-// "Accepted · 2 errors · 3 ms · 7 lines", "Syntax error at line 3 · ..."
-QString DescribeRunEnd(const RunSummary& summary);
+// "Accepted · 2 errors · 3 ms · 7 lines", "Syntax error at line 3 · ...",
+// with " · " and `note` after it when there is one.
+QString DescribeRunEnd(const RunSummary& summary, const QString& note = {});
 // "Running 1.2 s"
 QString DescribeRunning(qint64 milliseconds);
 
@@ -34,7 +35,7 @@ public:
     void ShowRunStarted();
     // Ends the running display; the summary's time is measured here when it
     // has none.
-    void ShowRunEnded(RunSummary summary);
+    void ShowRunEnded(RunSummary summary, const QString& note = {});
     void ShowMessage(const QString& text);
     void ShowCursor(int line, int column);
 

@@ -25,7 +25,7 @@ namespace {
 
 // Line 2 is the hottest; line 3 ran often but fast; line 4 never ran.
 LineProfile FourLines() {
-    return {{1, 1, 0.5, 0.05}, {2, 5, 8.0, 0.8}, {3, 40, 1.5, 0.15}, {4, 0, 0.0, 0.0}};
+    return {{1, 1, 0.5, 0.05}, {2, 5, 8.0, 0.8}, {3, 40, 1.5, 0.2}, {4, 0, 0.0, 0.0}};
 }
 
 // An editor whose lines are mapped back through the edits made after `Start`.
@@ -116,12 +116,17 @@ private slots:
         QVERIFY(bar.FiguresAt(2) == nullptr);  // hidden
         bar.SetShown(true);
         QCOMPARE(bar.BarWidth(*bar.FiguresAt(2), 40), 40);
-        QCOMPARE(bar.BarWidth(*bar.FiguresAt(3), 40), 8);   // 0.15 of 0.8
+        QCOMPARE(bar.BarWidth(*bar.FiguresAt(3), 40), 10);  // a quarter of the hottest
         QCOMPARE(bar.BarWidth(*bar.FiguresAt(1), 40), 3);
         QCOMPARE(bar.BarWidth(*bar.FiguresAt(4), 40), 0);   // never ran
         QVERIFY(bar.FiguresAt(5) == nullptr);               // no token there
         // A line that ran but took no sampled time still shows it ran.
         QCOMPARE(bar.BarWidth({9, 3, 0.0, 0.0}, 40), 2);
+        // A run too short for any sample is shown by its counts.
+        bar.SetProfile({{1, 10, 0.0, 0.0}, {2, 40, 0.0, 0.0}, {3, 0, 0.0, 0.0}});
+        QCOMPARE(bar.BarWidth(*bar.FiguresAt(1), 40), 10);
+        QCOMPARE(bar.BarWidth(*bar.FiguresAt(2), 40), 40);
+        QCOMPARE(bar.BarWidth(*bar.FiguresAt(3), 40), 0);
         QVERIFY(HeatColour(1.0, box.editor.palette()).red() > HeatColour(1.0, box.editor.palette()).green());
     }
 
