@@ -17,6 +17,7 @@
 #include "files/host_paths.h"
 #include "files/named_breakpoints.h"
 #include "files/recent_files.h"
+#include "window/button_mnemonics.h"
 #include "files/recovery_file.h"
 #include "files/restore_list.h"
 #include "files/script_file.h"
@@ -249,6 +250,7 @@ bool FileSession::MayDiscardChanges() {
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, window_);
     ask.setObjectName(u"UnsavedChanges"_s);
     ask.setDefaultButton(QMessageBox::Save);
+    GiveButtonsMnemonics(ask);
     switch (ask.exec()) {
         case QMessageBox::Save: return Save();
         case QMessageBox::Discard:

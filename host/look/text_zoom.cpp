@@ -4,7 +4,6 @@
 #include <QKeySequence>
 #include <QPlainTextEdit>
 #include <QSettings>
-#include <QShortcut>
 #include <QWheelEvent>
 #include <algorithm>
 #include <utility>
@@ -15,30 +14,24 @@ const QString kZoomKey = QStringLiteral("Text/ZoomSteps");
 constexpr int kTabColumns = 4;
 constexpr int kEighthsPerStep = 120;  // one notch of a mouse wheel
 
-// Ctrl+plus is Ctrl+Shift+= on many keyboards, so Ctrl+= zooms in too.
-const QKeySequence kZoomInKeys[] = {QKeySequence(Qt::CTRL | Qt::Key_Plus),
-                                    QKeySequence(Qt::CTRL | Qt::Key_Equal)};
-const QKeySequence kZoomOutKeys[] = {QKeySequence(Qt::CTRL | Qt::Key_Minus)};
-const QKeySequence kResetKeys[] = {QKeySequence(Qt::CTRL | Qt::Key_0)};
-
 }  // namespace
 
 TextZoom::TextZoom(QWidget* window, QList<QAbstractScrollArea*> boxes, QFont font, QSettings& settings)
     : QObject(window), boxes_(std::move(boxes)), font_(std::move(font)), settings_(settings) {
-    const auto addKeys = [this, window](const auto& keys, auto action) {
-        for (const QKeySequence& sequence : keys) {
-            connect(new QShortcut(sequence, window), &QShortcut::activated, this, action);
-        }
-    };
-    addKeys(kZoomInKeys, [this] { ZoomBy(1); });
-    addKeys(kZoomOutKeys, [this] { ZoomBy(-1); });
-    addKeys(kResetKeys, [this] { Reset(); });
     for (QAbstractScrollArea* box : boxes_) {
         box->viewport()->installEventFilter(this);
     }
     steps_ = settings_.value(kZoomKey, 0).toInt();
     ZoomBy(0);
 }
+
+QList<QKeySequence> TextZoom::ZoomInKeys() {
+    return {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)};
+}
+
+QList<QKeySequence> TextZoom::ZoomOutKeys() { return {QKeySequence(Qt::CTRL | Qt::Key_Minus)}; }
+
+QList<QKeySequence> TextZoom::ResetKeys() { return {QKeySequence(Qt::CTRL | Qt::Key_0)}; }
 
 int TextZoom::PointSize() const { return font_.pointSize() + steps_; }
 

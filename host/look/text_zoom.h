@@ -1,8 +1,10 @@
-// Zooms the dialog's text boxes together: Ctrl+plus, Ctrl+minus, Ctrl+0 and
-// Ctrl with the mouse wheel. The zoom is kept in the settings.
+// Zooms the dialog's text boxes together: by its commands (whose keys are
+// Ctrl+plus, Ctrl+minus and Ctrl+0) and Ctrl with the mouse wheel. The zoom
+// is kept in the settings.
 #pragma once
 
 #include <QFont>
+#include <QKeySequence>
 #include <QList>
 #include <QObject>
 
@@ -16,9 +18,14 @@ public:
     static constexpr int kMinPointSize = 5;
     static constexpr int kMaxPointSize = 48;
 
-    // Puts `font`, zoomed as remembered in `settings`, into every box, and
-    // installs the keys on `window`.
+    // Puts `font`, zoomed as remembered in `settings`, into every box.
     TextZoom(QWidget* window, QList<QAbstractScrollArea*> boxes, QFont font, QSettings& settings);
+
+    // The keys of the window's zoom commands. Ctrl+plus is Ctrl+Shift+= on
+    // many keyboards, so Ctrl+= zooms in too.
+    static QList<QKeySequence> ZoomInKeys();
+    static QList<QKeySequence> ZoomOutKeys();
+    static QList<QKeySequence> ResetKeys();
 
     // Steps of one point from the font's own size; 0 is the unzoomed size.
     void ZoomBy(int steps);

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMenuBar>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -12,13 +13,17 @@
 #include <QTableView>
 #include <QTextCursor>
 #include <QTimer>
+#include <algorithm>
 
 #include "live/live_session.h"
+#include "inspect/variables_table.h"
+#include "profile/inline_values.h"
 #include "profile/run_line_of.h"
 #include "window/app_icon.h"
 #include "look/code_font.h"
 #include "window/dialog_font.h"
 #include "window/dialog_layout.h"
+#include "window/focus_frame.h"
 #include "fennimarch.hpp"
 #include "files/host_paths.h"
 #include "editor/edit_tracker.h"
@@ -120,6 +125,8 @@ CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
     setTabOrder(ScriptText, OutputText);
     setTabOrder(OutputText, RunButton);
     setTabOrder(RunButton, CleanButton);
+    setTabOrder(CleanButton, Inspector->VariablesView);
+    InstallMenuBar();
     RestoreWindowGeometry(this, WindowTemplateSize(), settings_);
     PlaceControls();
     if (!Inspector->isHidden()) {
@@ -149,6 +156,8 @@ CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
     InstallWorkbench();
     InstallInspector();
     InstallRunFigures();
+    InstallFocusFrame(this);
+    UpdateCommands();
     ScriptText->setFocus();
 }
 
@@ -161,14 +170,17 @@ CBrindlecombeDlg::~CBrindlecombeDlg() {
 DialogBaseUnits CBrindlecombeDlg::BaseUnits() const { return BaseUnitsOf(fontMetrics()); }
 
 QSize CBrindlecombeDlg::WindowTemplateSize() const {
-    return TemplateSize(BaseUnits()) + QSize(0, Status->sizeHint().height());
+    return TemplateSize(BaseUnits()) + QSize(0, MenuBarHeight() + Status->sizeHint().height());
 }
 
 void CBrindlecombeDlg::PlaceControls() {
-    // The status line sits below the template's area, which keeps its layout.
+    // The menu bar sits above the template's area and the status line below
+    // it; the area keeps the template's layout.
+    const int top = MenuBarHeight();
     const int statusHeight = Status->sizeHint().height();
     Status->setGeometry(0, height() - statusHeight, width(), statusHeight);
-    Splitter->setGeometry(0, 0, width(), height() - statusHeight);
+    menuBar_->setGeometry(0, 0, width(), top);
+    Splitter->setGeometry(0, top, width(), height() - top - statusHeight);
     PlaceBoxes();
 }
 
@@ -244,9 +256,26 @@ void CBrindlecombeDlg::OnRun() {
     StartRun(StepMode::Continue, !ScriptText->Breakpoints().empty());
 }
 
-void CBrindlecombeDlg::StartRun(StepMode mode, bool observed, bool profiled) {
+void CBrindlecombeDlg::RunSelection() {
+    if (session_.IsRunning()) {
+        Status->ShowMessage(u"A script is running: Stop it before running the selection"_s);
+        return;
+    }
+    std::optional<RunText> selected = SelectedLines(ScriptText->textCursor());
+    if (!selected) {
+        Status->ShowMessage(u"Run Selection runs the selected lines: no text is selected"_s);
+        return;
+    }
+    ScriptText->MoveBreakpointsToTokens();
+    const std::set<int> breakpoints = ScriptText->Breakpoints();
+    const bool observed = std::any_of(breakpoints.begin(), breakpoints.end(),
+                                      [&](int line) { return SpanLineOf(selected->lines, line).has_value(); });
+    StartRun(StepMode::Continue, observed, false, std::move(selected));
+}
+
+void CBrindlecombeDlg::StartRun(StepMode mode, bool observed, bool profiled, std::optional<RunText> selected) {
     if (live_->IsOn()) {
-        live_->TurnOff([this, mode, observed, profiled] { StartRun(mode, observed, profiled); });
+        live_->TurnOff([this, mode, observed, profiled, selected] { StartRun(mode, observed, profiled, selected); });
         return;
     }
     if (session_.IsRunning()) {
@@ -255,13 +284,16 @@ void CBrindlecombeDlg::StartRun(StepMode mode, bool observed, bool profiled) {
     if (observed) {
         ScriptText->MoveBreakpointsToTokens();  // edits may have emptied a line
     }
-    session_.Start(ScriptText->document()->toRawText(), mode, observed, ScriptText->Breakpoints(), profiled);
-    NoteRunStart();
+    RunText run = selected ? std::move(*selected) : WholeText(*ScriptText->document());
+    // First: the breakpoints become lines of the run's copy through it.
+    NoteRunStart(std::move(run.lines));
+    session_.Start(run.text, mode, observed, RunBreakpoints(), profiled);
     NoteFiguresStart(profiled);
     ScriptText->ClearErrorMark();
     OutputText->BeginRun();
     Status->ShowRunStarted();
     RunButton->setText(kStopText);
+    UpdateCommands();
 }
 
 void CBrindlecombeDlg::OnClean() {
@@ -283,6 +315,7 @@ void CBrindlecombeDlg::OnClean() {
 void CBrindlecombeDlg::ClearOutput() {
     session_.DiscardWaitingOutput();
     OutputText->Clear();
+    UpdateCommands();
 }
 
 void CBrindlecombeDlg::OnRunFinished(const RunSummary& summary) {
@@ -292,6 +325,9 @@ void CBrindlecombeDlg::OnRunFinished(const RunSummary& summary) {
     RunSummary shown = summary;
     QString note;
     if (!ShowRunFigures(shown, note)) Status->ShowRunEnded(shown, note);
+    // A selection's notes are by its own lines, which are not the box's.
+    if (runSpan_.firstLine != 1) inline_->SetNotes(InlineNotes());
+    UpdateCommands();
     emit RunEnded();
 }
 

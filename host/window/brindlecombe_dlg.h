@@ -17,7 +17,9 @@
 #include "run/script_place.h"
 #include "files/file_session.h"
 #include "inspect/inspector_column.h"
+#include "run/run_span.h"
 #include "run/run_session.h"
+#include "window/menu_bar.h"
 
 class EditTracker;
 class FindBar;
@@ -29,6 +31,7 @@ class ProfileTable;
 class RunLines;
 class QAction;
 class QMenu;
+class QMenuBar;
 class QPushButton;
 class QSplitter;
 class ScriptHighlighter;
@@ -56,6 +59,9 @@ public:
 
     // Runs the script box's text, or stops the run in progress.
     void OnRun();
+    // Runs the lines the script box's selection touches, whole, as one run
+    // whose places (error marks, jumps, pauses) are the box's lines.
+    void RunSelection();
     // Empties both boxes, output still on its way included; the engine's
     // variables stay as they are. Ctrl+Z in the script box brings its text back.
     void OnClean();
@@ -100,8 +106,23 @@ public:
     // How long the engine took for the last finished run.
     double RunMilliseconds() const { return session_.RunMilliseconds(); }
 
-    // Every command, with its shortcuts, as the context menus list them.
+    // Every command, with its shortcuts and its menu, as the menu bar, the
+    // context menus and the F1 overlay list them; separators divide a menu.
     QList<QAction*> Commands() const { return commands_; }
+    // A command of the list in `menu`, shortcuts and handler; it follows
+    // the dialog's state through `follow`, when given (see UpdateCommands).
+    QAction* AddCommand(CommandMenu menu, const QString& text, const QList<QKeySequence>& keys,
+                        const std::function<void()>& handler);
+    void AddMenuSeparator(CommandMenu menu);
+    // `follow` sets `command`'s text, enabled or checked state from the
+    // dialog's; it runs whenever that may have changed.
+    void FollowState(QAction* command, std::function<void(QAction*)> follow);
+    void UpdateCommands();
+
+    // View > Menu Bar: hidden, the window is the template's (the choice is
+    // remembered).
+    QMenuBar* MenuBar() const { return menuBar_; }
+    void ShowMenuBar(bool shown);
 
     // Empties the output box, output still on its way included; the script
     // and the engine's variables stay.
@@ -144,8 +165,12 @@ private:
     void OnErrorArrived(std::string_view bytes, const RunError& error);
     void InstallWorkbench();
     void InstallCommands();
-    // A command with its shortcuts, listed in the context menus.
-    QAction* AddCommand(const QString& text, const QList<QKeySequence>& keys, const std::function<void()>& handler);
+    void InstallMenuBar();
+    int MenuBarHeight() const;
+    // A command whose key a control handles itself (the script box, or
+    // whichever has the focus): choosing it from a menu gives it that key.
+    enum class KeyTaker { ScriptBox, FocusedControl };
+    QAction* AddKeyCommand(CommandMenu menu, const QString& text, const QKeySequence& key, KeyTaker taker);
     void ShowContextMenu(QAbstractScrollArea* box, const QPoint& at);
     void OpenFind(bool goToLine);
     void PlaceFindBar();
@@ -158,7 +183,8 @@ private:
     void OnInspectorShown(bool shown);
     void InstallRunShortcuts();
     void InstallInspector();
-    void StartRun(StepMode mode, bool observed, bool profiled = false);
+    // The whole text, unless `selected` gives the lines to run.
+    void StartRun(StepMode mode, bool observed, bool profiled = false, std::optional<RunText> selected = std::nullopt);
     void InstallRunFigures();
     bool StartLiveRun();
     // Edits from a run's start on move its figures with their lines.
@@ -173,19 +199,22 @@ private:
     void ClearPause();
     // Positions of the run's copy of the script in the box as it is now,
     // through the edits made since the run began; none when deleted.
-    void NoteRunStart();
+    void NoteRunStart(RunSpan lines);
     std::optional<int> PositionNow(std::size_t offset) const;
     std::optional<ScriptPlace> PlaceNow(std::size_t offset) const;
     // The breakpoints as lines of the run's copy.
     std::set<int> RunBreakpoints() const;
+    void ShowAbout();
 
     RunSession session_;
     bool shownBefore_ = false;
     ScriptHighlighter* highlighter_ = nullptr;
     ShortcutOverlay* overlay_ = nullptr;
     QList<QAction*> commands_;
+    std::vector<std::pair<QAction*, std::function<void(QAction*)>>> commandStates_;
+    QMenuBar* menuBar_ = nullptr;
     EditTracker* runEdits_;  // the box's edits since the last run began
-    std::vector<int> runLineStarts_;  // the box's line starts when it began
+    RunSpan runSpan_;       // the box's lines the run was given, as they were
     int closeResult_ = Rejected;
     std::unique_ptr<RunLines> heatLines_;
     std::unique_ptr<RunLines> noteLines_;

@@ -3,8 +3,6 @@
 #include <QAction>
 #include <QPushButton>
 #include <QTextBlock>
-#include <algorithm>
-#include <climits>
 
 #include "editor/edit_tracker.h"
 
@@ -21,10 +19,19 @@ constexpr int kTokenTextLimit = 40;
 }  // namespace
 
 void CBrindlecombeDlg::InstallInspector() {
-    AddCommand(u"Continue (or Run)"_s, {QKeySequence(Qt::Key_F5)}, [this] { ContinueOrRun(); });
-    AddCommand(u"Step to Next Statement"_s, {QKeySequence(Qt::Key_F10)}, [this] { StepRun(StepMode::NextStatement); });
-    AddCommand(u"Step to Next Reduction"_s, {QKeySequence(Qt::Key_F11)}, [this] { StepRun(StepMode::NextReduction); });
-    AddCommand(u"Variables"_s, {QKeySequence(Qt::Key_F9)}, [this] { Inspector->ToggleVariables(); });
+    AddMenuSeparator(CommandMenu::Run);
+    AddCommand(CommandMenu::Run, u"&Continue (or Run)"_s, {QKeySequence(Qt::Key_F5)}, [this] { ContinueOrRun(); });
+    AddCommand(CommandMenu::Run, u"Step to Next S&tatement"_s, {QKeySequence(Qt::Key_F10)},
+               [this] { StepRun(StepMode::NextStatement); });
+    AddCommand(CommandMenu::Run, u"Step to Next Re&duction"_s, {QKeySequence(Qt::Key_F11)},
+               [this] { StepRun(StepMode::NextReduction); });
+    QAction* variables = AddCommand(CommandMenu::View, u"&Variables"_s, {QKeySequence(Qt::Key_F9)},
+                                    [this] {
+                                        Inspector->ToggleVariables();
+                                        UpdateCommands();
+                                    });
+    variables->setCheckable(true);
+    FollowState(variables, [this](QAction* command) { command->setChecked(Inspector->VariablesShown()); });
 
     connect(&session_, &RunSession::Paused, this, &CBrindlecombeDlg::OnPaused);
     connect(ScriptText, &CodeEditor::BreakpointsChanged, this,
@@ -74,25 +81,19 @@ void CBrindlecombeDlg::OnPaused(const PausePoint& point) {
     }
     Inspector->ShowPause(mapped, session_.ScriptExcerpt(point.start, point.length, kTokenTextLimit));
     Status->ShowMessage(where + u" \u00b7 F10 statement \u00b7 F11 reduction \u00b7 F5 continue"_s);
+    UpdateCommands();
     emit RunPaused();
 }
 
-void CBrindlecombeDlg::NoteRunStart() {
+void CBrindlecombeDlg::NoteRunStart(RunSpan lines) {
     runEdits_->Start();
-    runLineStarts_.clear();
-    for (QTextBlock block = ScriptText->document()->begin(); block.isValid(); block = block.next()) {
-        runLineStarts_.push_back(block.position());
-    }
+    runSpan_ = std::move(lines);
 }
 
 std::optional<int> CBrindlecombeDlg::PositionNow(std::size_t offset) const {
-    if (runLineStarts_.empty()) {
-        return std::nullopt;
-    }
     const ScriptPlace place = PlaceOfOffset(session_.Script(), offset);
-    const auto line = static_cast<std::size_t>(qBound(1, place.line, int(runLineStarts_.size())));
-    const int lineEnd = line < runLineStarts_.size() ? runLineStarts_[line] - 1 : INT_MAX;
-    return runEdits_->Map(qMin(runLineStarts_[line - 1] + place.column - 1, lineEnd));
+    const std::optional<int> then = SpanPositionOf(runSpan_, place.line, place.column);
+    return then ? runEdits_->Map(*then) : std::nullopt;
 }
 
 std::optional<ScriptPlace> CBrindlecombeDlg::PlaceNow(std::size_t offset) const {
@@ -105,15 +106,19 @@ std::optional<ScriptPlace> CBrindlecombeDlg::PlaceNow(std::size_t offset) const 
 }
 
 std::set<int> CBrindlecombeDlg::RunBreakpoints() const {
-    if (!runEdits_->Edited() || runLineStarts_.empty()) {
-        return ScriptText->Breakpoints();
-    }
-    // Lines inserted since the run began are not in the run's copy.
+    // Lines outside the run's (inserted since it began, or not selected)
+    // are not in the run's copy.
     std::set<int> lines;
     for (int line : ScriptText->Breakpoints()) {
-        const QTextBlock block = ScriptText->document()->findBlockByNumber(line - 1);
-        if (const std::optional<int> then = runEdits_->MapBack(block.position())) {
-            lines.insert(int(std::upper_bound(runLineStarts_.begin(), runLineStarts_.end(), *then) - runLineStarts_.begin()));
+        std::optional<int> inRun;
+        if (!runEdits_->Edited()) {
+            inRun = SpanLineOf(runSpan_, line);
+        } else if (const std::optional<int> then =
+                       runEdits_->MapBack(ScriptText->document()->findBlockByNumber(line - 1).position())) {
+            inRun = SpanLineAt(runSpan_, *then);
+        }
+        if (inRun) {
+            lines.insert(*inRun);
         }
     }
     return lines;

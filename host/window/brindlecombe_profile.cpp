@@ -34,12 +34,17 @@ void CBrindlecombeDlg::InstallRunFigures() {
     liveBadge_ = new LiveIndicator(ScriptText);
     live_ = new LiveSession(session_, [this] { return StartLiveRun(); }, this);
 
-    AddCommand(u"Run with Profile"_s, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)}, [this] { RunWithProfile(); });
-    profileCommand_ = MakeToggle(AddCommand(u"Profile"_s, {}, [this] { ShowProfile(!heat_->IsShown()); }), false);
-    inlineCommand_ = MakeToggle(
-        AddCommand(u"Inline Output"_s, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I)}, [this] { ShowInlineOutput(!inline_->IsShown()); }),
-        false);
-    liveCommand_ = MakeToggle(AddCommand(u"Live"_s, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)}, [this] { ToggleLive(); }), false);
+    AddMenuSeparator(CommandMenu::Run);
+    AddCommand(CommandMenu::Run, u"Run with &Profile"_s, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)},
+               [this] { RunWithProfile(); });
+    liveCommand_ = MakeToggle(
+        AddCommand(CommandMenu::Run, u"L&ive"_s, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)}, [this] { ToggleLive(); }), false);
+    AddMenuSeparator(CommandMenu::View);
+    profileCommand_ =
+        MakeToggle(AddCommand(CommandMenu::View, u"&Profile"_s, {}, [this] { ShowProfile(!heat_->IsShown()); }), false);
+    inlineCommand_ = MakeToggle(AddCommand(CommandMenu::View, u"I&nline Output"_s, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I)},
+                                           [this] { ShowInlineOutput(!inline_->IsShown()); }),
+                                false);
 
     connect(profileTable_, &ProfileTable::LineActivated, this, [this](int line) {
         const int now = heatLines_->LineNow(line);
@@ -122,8 +127,9 @@ void CBrindlecombeDlg::ToggleLive() {
 }
 
 bool CBrindlecombeDlg::StartLiveRun() {
-    if (!session_.Start(ScriptText->document()->toRawText(), StepMode::Continue, false)) return false;
-    NoteRunStart();
+    RunText run = WholeText(*ScriptText->document());
+    if (!session_.Start(run.text, StepMode::Continue, false)) return false;
+    NoteRunStart(std::move(run.lines));
     NoteFiguresStart(false);
     ScriptText->ClearErrorMark();
     // The box keeps showing the last live run's output until this run's

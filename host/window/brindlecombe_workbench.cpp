@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QStandardPaths>
 
 #include "live/live_session.h"
@@ -61,54 +62,23 @@ void CBrindlecombeDlg::InstallWorkbench() {
     }
 }
 
-QAction* CBrindlecombeDlg::AddCommand(const QString& text, const QList<QKeySequence>& keys,
-                                      const std::function<void()>& handler) {
-    auto* action = new QAction(text, this);
-    action->setShortcuts(keys);
-    action->setShortcutContext(Qt::WindowShortcut);
-    connect(action, &QAction::triggered, this, handler);
-    addAction(action);
-    commands_ << action;
-    return action;
-}
-
-void CBrindlecombeDlg::InstallCommands() {
-    auto command = [this](const QString& text, const QList<QKeySequence>& keys, const std::function<void()>& handler) {
-        return AddCommand(text, keys, handler);
-    };
-    // Run's keys stay the dialog's own shortcuts; listed here so the menus show them.
-    QAction* run = new QAction(u"Run / Stop"_s, this);
-    run->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return)});
-    run->setShortcutContext(Qt::WidgetShortcut);  // only a label: the dialog's shortcuts press Run
-    connect(run, &QAction::triggered, RunButton, &QPushButton::click);
-    commands_ << run;
-    command(u"Unnamed Script"_s, {QKeySequence::New}, [this] { Files->ShowUnnamedScript(); });
-    command(u"Open\u2026"_s, {QKeySequence::Open}, [this] { Files->ChooseToOpen(); });
-    command(u"Save"_s, {QKeySequence::Save}, [this] { Files->Save(); });
-    command(u"Save As\u2026"_s, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, [this] { Files->ChooseToSaveAs(); });
-    command(u"Find\u2026"_s, {QKeySequence::Find}, [this] { OpenFind(false); });
-    command(u"Find Next"_s, {QKeySequence(Qt::Key_F3)}, [this] { Find->FindAgain(FocusedBox(), true); });
-    command(u"Find Previous"_s, {QKeySequence(Qt::SHIFT | Qt::Key_F3)}, [this] { Find->FindAgain(FocusedBox(), false); });
-    command(u"Go to Line\u2026"_s, {QKeySequence(Qt::CTRL | Qt::Key_G)}, [this] { OpenFind(true); });
-    command(u"Toggle Comment"_s, {QKeySequence(Qt::CTRL | Qt::Key_Slash)}, [this] { ToggleLineComments(ScriptText); });
-    command(u"Next Error"_s, {QKeySequence(Qt::Key_F4)}, [this] { GoToNextError(true); });
-    command(u"Previous Error"_s, {QKeySequence(Qt::SHIFT | Qt::Key_F4)}, [this] { GoToNextError(false); });
-    command(u"Restart Engine"_s, {QKeySequence(Qt::CTRL | Qt::Key_F6)}, [this] { Restart(); });
-    command(u"Clean"_s, {}, [this] { OnClean(); });
-    command(u"Clear Output"_s, {}, [this] { ClearOutput(); });
-    command(u"Save Output As\u2026"_s, {}, [this] { ChooseFileToSaveOutput(); });
-    command(u"Messages\u2026"_s, {}, [this] { ShowMessageLog(this, Status); });
-    command(u"Restore Script\u2026"_s, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)}, [this] { Files->ShowRestoreList(); });
-    command(u"Keys"_s, {QKeySequence(Qt::Key_F1)}, [this] { ShowShortcuts(); });
-}
-
 void CBrindlecombeDlg::ShowContextMenu(QAbstractScrollArea* box, const QPoint& at) {
     QMenu* menu = box == OutputText ? OutputText->CreateContextMenu() : ScriptText->createStandardContextMenu(at);
-    menu->addSeparator();
-    for (QAction* action : commands_) {
-        menu->addAction(action);
+    // The box's own items first; a command whose key one of them has
+    // already (Undo, Copy and the like) is not listed twice.
+    QSet<QKeySequence> boxKeys;
+    for (const QAction* own : menu->actions()) {
+        for (const QKeySequence& key : own->shortcuts()) boxKeys << key;
     }
-    menu->addMenu(Files->RecentMenu());
+    menu->addSeparator();
+    UpdateCommands();
+    Files->RecentMenu();
+    for (QAction* action : commands_) {
+        const QList<QKeySequence> keys = action->shortcuts();
+        if (!std::any_of(keys.begin(), keys.end(), [&](const QKeySequence& key) { return boxKeys.contains(key); })) {
+            menu->addAction(action);
+        }
+    }
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(box->viewport()->mapToGlobal(at));
 }
@@ -192,10 +162,9 @@ void CBrindlecombeDlg::OnEngineRestarted(bool ok) {
 }
 
 void CBrindlecombeDlg::ShowShortcuts() {
+    // The commands come from the list; these keys belong to no command.
     overlay_->ShowFor(commands_, {
-                                     {u"Ctrl++, Ctrl+\u2212, Ctrl+0"_s, u"Zoom in, out, back (also Ctrl+wheel)"_s},
-                                     {u"Tab, Shift+Tab"_s, u"Indent, outdent the script's lines"_s},
-                                     {u"Ctrl+Tab"_s, u"Next control"_s},
+                                     {u"Ctrl+wheel"_s, u"Zoom in, out"_s},
                                      {u"Double-click"_s, u"On an error line: go to its script line"_s},
                                      {u"Esc"_s, u"Close the find bar, else the window (the script is kept)"_s},
                                  });

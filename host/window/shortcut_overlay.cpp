@@ -5,47 +5,115 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include "window/menu_bar.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kMostColumns = 4;
+
+QString Row(const QString& keys, const QString& meaning) {
+    return u"<tr><td align=right><b>%1</b>&nbsp;&nbsp;</td><td>%2</td></tr>"_s.arg(keys.toHtmlEscaped(),
+                                                                                    meaning.toHtmlEscaped());
+}
+
+QString Group(const QString& title, const QString& rows) {
+    return u"<p><b><u>%1</u></b></p><table cellspacing=1>%2</table>"_s.arg(title.toHtmlEscaped(), rows);
+}
+
+// The groups in `columns` columns, in order, each column about as long.
+QString Columns(const QStringList& groups, const QList<int>& lengths, int columns) {
+    int total = 0;
+    for (int length : lengths) total += length;
+    QString cells;
+    QString cell;
+    int filled = 0;
+    int column = 1;
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        cell += groups[i];
+        filled += lengths[i];
+        const bool last = i + 1 == groups.size();
+        if (last || (column < columns && filled * columns >= total * column)) {
+            cells += u"<td valign=top style='padding: 0 12px'>%1</td>"_s.arg(cell);
+            cell.clear();
+            ++column;
+        }
+    }
+    return u"<table align=center><tr>%1</tr></table>"_s.arg(cells);
+}
+
+}  // namespace
 
 QString ShortcutText(const QAction* action) {
     QStringList keys;
     for (const QKeySequence& key : action->shortcuts()) {
         keys << key.toString(QKeySequence::NativeText);
     }
-    return keys.join(QStringLiteral(", "));
+    return keys.join(u", "_s);
 }
 
-ShortcutOverlay::ShortcutOverlay(QWidget* parent) : QWidget(parent), table_(new QLabel(this)) {
-    setObjectName(QStringLiteral("ShortcutOverlay"));
+ShortcutOverlay::ShortcutOverlay(QWidget* parent)
+    : QWidget(parent), scroll_(new QScrollArea(this)), table_(new QLabel) {
+    setObjectName(u"ShortcutOverlay"_s);
     setFocusPolicy(Qt::StrongFocus);
     table_->setTextFormat(Qt::RichText);
     table_->setAlignment(Qt::AlignCenter);
     QPalette colours = table_->palette();
     colours.setColor(QPalette::WindowText, Qt::white);
     table_->setPalette(colours);
+    // The list scrolls when even one column is taller than the window.
+    scroll_->setWidget(table_);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    scroll_->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(table_);
+    layout->addWidget(scroll_);
     parent->installEventFilter(this);
     hide();
 }
 
 void ShortcutOverlay::ShowFor(const QList<QAction*>& actions, const QList<KeyRow>& more) {
-    QString rows;
-    auto row = [&rows](const QString& keys, const QString& meaning) {
-        rows += QStringLiteral("<tr><td align=right><b>%1</b>&nbsp;&nbsp;</td><td>%2</td></tr>")
-                    .arg(keys.toHtmlEscaped(), meaning.toHtmlEscaped());
-    };
-    for (const QAction* action : actions) {
-        if (!action->shortcuts().isEmpty()) {
-            row(ShortcutText(action), action->text().remove(QLatin1Char('&')));
+    QStringList groups;  // one table per menu, and one for `more`
+    QList<int> lengths;
+    for (CommandMenu menu : kCommandMenus) {
+        QString rows;
+        int count = 0;
+        for (const QAction* action : MenuCommands(actions, menu)) {
+            if (!action->isSeparator()) {
+                rows += Row(ShortcutText(action), action->text().remove(u'&'));
+                ++count;
+            }
+        }
+        if (count > 0) {
+            groups << Group(MenuTitle(menu).remove(u'&'), rows);
+            lengths << count + 2;
         }
     }
-    for (const KeyRow& extra : more) {
-        row(extra.keys, extra.meaning);
+    if (!more.isEmpty()) {
+        QString rows;
+        for (const KeyRow& extra : more) {
+            rows += Row(extra.keys, extra.meaning);
+        }
+        groups << Group(u"In the boxes"_s, rows);
+        lengths << int(more.size()) + 2;
     }
-    table_->setText(
-        QStringLiteral("<p><b>Keys</b></p><table align=center cellspacing=2>%1</table><p>Any key closes this.</p>")
-            .arg(rows));
+    // As many columns as fit the window's width.
+    const int room = parentWidget()->width() - 2 * layout()->contentsMargins().left() -
+                     scroll_->verticalScrollBar()->sizeHint().width();
+    QString text;
+    for (int columns = kMostColumns; columns >= 1; --columns) {
+        text = u"<p align=center><b>Keys</b> \u00b7 any key closes this</p>"_s + Columns(groups, lengths, columns);
+        table_->setText(text);
+        if (table_->sizeHint().width() <= room) {
+            break;
+        }
+    }
     focusBefore_ = QApplication::focusWidget();
     setGeometry(parentWidget()->rect());
     raise();

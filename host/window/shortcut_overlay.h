@@ -1,5 +1,6 @@
-// F1: a panel over the dialog that lists every command with its keys; any
-// key or click closes it.
+// F1: a panel over the dialog that lists every command of the command list,
+// menu by menu, with its keys, then the keys that are no command of their
+// own; any key or click closes it.
 #pragma once
 
 #include <QList>
@@ -8,6 +9,7 @@
 
 class QAction;
 class QLabel;
+class QScrollArea;
 
 class ShortcutOverlay : public QWidget {
     Q_OBJECT
@@ -19,9 +21,11 @@ public:
         QString keys;
         QString meaning;
     };
-    // Shows the commands of `actions` (their texts and shortcuts), then
-    // `more` (keys that are no command of their own), over the whole parent.
+    // Shows the commands of `actions` (their texts and shortcuts, under
+    // their menus' names), then `more`, over the whole parent, in as many
+    // columns as its width holds.
     void ShowFor(const QList<QAction*>& actions, const QList<KeyRow>& more = {});
+    // The rich text shown.
     QString Text() const;
 
 protected:
@@ -33,6 +37,7 @@ protected:
 private:
     void Dismiss();
 
+    QScrollArea* scroll_;
     QLabel* table_;
     QPointer<QWidget> focusBefore_;
 };

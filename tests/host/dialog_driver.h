@@ -1,6 +1,7 @@
 // Drives the main dialog as a user would: type a script, press Run, wait.
 #pragma once
 
+#include <QAction>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -36,6 +37,17 @@ inline bool PressRunAndWait(CBrindlecombeDlg& dialog, int timeoutMs = 10000) {
     QSignalSpy ended(&dialog, &CBrindlecombeDlg::RunEnded);
     QTest::mouseClick(dialog.RunButton, Qt::LeftButton);
     return ended.wait(timeoutMs);
+}
+
+// A command's text as read, without its mnemonic's "&".
+inline QString CommandText(const QAction* command) { return command->text().remove(u'&'); }
+
+// The dialog's command called `name` (mnemonic left out), or null.
+inline QAction* CommandNamed(const CBrindlecombeDlg& dialog, const QString& name) {
+    for (QAction* command : dialog.Commands()) {
+        if (CommandText(command) == name) return command;
+    }
+    return nullptr;
 }
 
 inline bool RunScript(CBrindlecombeDlg& dialog, const QString& script, int timeoutMs = 10000) {

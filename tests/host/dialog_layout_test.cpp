@@ -1,5 +1,6 @@
 // The dialog's font and its pixel layout from the dialog-unit template.
 #include <QFontDatabase>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -16,6 +17,15 @@
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(DialogBaseUnits)
+
+namespace {
+
+// Where `control` is in the dialog's own coordinates.
+QRect InDialog(const QWidget& dialog, const QWidget* control) {
+    return QRect(control->mapTo(&dialog, QPoint(0, 0)), control->size());
+}
+
+}  // namespace
 
 class DialogLayoutTest : public QObject {
     Q_OBJECT
@@ -88,31 +98,48 @@ private slots:
         QCOMPARE(chosen.pointSize(), pointSize);
     }
 
+    // The template's area sits below the menu bar and above the status
+    // line. Ctrl+M hides the bar (the next window remembers it), and the
+    // window shrinks by the bar's height to the template's window; the
+    // controls keep their template places and sizes either way.
     void controlsSitWhereTheTemplatePutsThem() {
-        CBrindlecombeDlg dialog;
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        const DialogBaseUnits base = BaseUnitsOf(dialog.fontMetrics());
-
-        // The status line is added below the template's area.
-        const QSize area = DialogUnitsToPixels(dialog_template::kDialog, base);
-        QCOMPARE(dialog.size(), area + QSize(0, dialog.Status->height()));
-        QCOMPARE(dialog.Status->geometry().top(), area.height());
-        QCOMPARE(dialog.minimumSize(), dialog.size());
-        QVERIFY(dialog.maximumSize().width() > dialog.size().width());
-        const std::pair<QWidget*, QRect> controls[] = {
-            {dialog.ScriptText, dialog_template::kScriptBox},
-            {dialog.OutputText, dialog_template::kOutputBox},
-            {dialog.RunButton, dialog_template::kRunButton},
-            {dialog.CleanButton, dialog_template::kCleanButton},
-        };
-        for (const auto& [control, units] : controls) {
-            QCOMPARE(control->geometry(), DialogUnitsToPixels(units, base));
-        }
-        if (dialog.font().family() == u"AR PL UMing CN"_s && dialog.fontMetrics().fontDpi() == 96) {
-            QCOMPARE(area, QSize(572, 437));
-            QCOMPARE(dialog.ScriptText->geometry(), QRect(0, 0, 572, 224));
-            QCOMPARE(dialog.RunButton->geometry(), QRect(512, 228, 60, 32));
+        for (const bool barShown : {true, false}) {
+            CBrindlecombeDlg dialog;
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QCOMPARE(!dialog.MenuBar()->isHidden(), barShown);
+            const DialogBaseUnits base = BaseUnitsOf(dialog.fontMetrics());
+            const QSize area = DialogUnitsToPixels(dialog_template::kDialog, base);
+            const int barHeight = dialog.MenuBar()->sizeHint().height();
+            QVERIFY(barHeight > 0);
+            for (const bool shown : {barShown, !barShown}) {
+                if (shown != barShown) {
+                    QTest::keyClick(&dialog, Qt::Key_M, Qt::ControlModifier);
+                }
+                const int top = shown ? barHeight : 0;
+                QCOMPARE(dialog.MenuBar()->isVisible(), shown);
+                QCOMPARE(dialog.size(), area + QSize(0, top + dialog.Status->height()));
+                QCOMPARE(dialog.Status->geometry().top(), top + area.height());
+                QCOMPARE(dialog.minimumSize(), dialog.size());
+                QVERIFY(dialog.maximumSize().width() > dialog.size().width());
+                if (shown) {
+                    QCOMPARE(dialog.MenuBar()->geometry(), QRect(0, 0, dialog.width(), barHeight));
+                }
+                const std::pair<QWidget*, QRect> controls[] = {
+                    {dialog.ScriptText, dialog_template::kScriptBox},
+                    {dialog.OutputText, dialog_template::kOutputBox},
+                    {dialog.RunButton, dialog_template::kRunButton},
+                    {dialog.CleanButton, dialog_template::kCleanButton},
+                };
+                for (const auto& [control, units] : controls) {
+                    QCOMPARE(InDialog(dialog, control), DialogUnitsToPixels(units, base).translated(0, top));
+                }
+                if (dialog.font().family() == u"AR PL UMing CN"_s && dialog.fontMetrics().fontDpi() == 96) {
+                    QCOMPARE(area, QSize(572, 437));
+                    QCOMPARE(InDialog(dialog, dialog.ScriptText), QRect(0, top, 572, 224));
+                    QCOMPARE(InDialog(dialog, dialog.RunButton), QRect(512, top + 228, 60, 32));
+                }
+            }
         }
     }
 
@@ -154,13 +181,15 @@ private slots:
             templateSize = dialog.size();
             const DialogBaseUnits base = BaseUnitsOf(dialog.fontMetrics());
             dialog.resize(templateSize + QSize(150, 91));
-            // The template's area is the window above the status line.
-            const DialogLayout layout = LayOutDialog(dialog.size() - QSize(0, dialog.Status->height()), base);
+            // The template's area is the window between the menu bar and
+            // the status line.
+            const int top = dialog.MenuBar()->height();
+            const DialogLayout layout = LayOutDialog(dialog.size() - QSize(0, top + dialog.Status->height()), base);
             QCOMPARE(dialog.Status->geometry().bottom(), dialog.height() - 1);
-            QCOMPARE(dialog.ScriptText->geometry(), layout.scriptBox);
-            QCOMPARE(dialog.OutputText->geometry(), layout.outputBox);
-            QCOMPARE(dialog.RunButton->geometry(), layout.runButton);
-            QCOMPARE(dialog.CleanButton->geometry(), layout.cleanButton);
+            QCOMPARE(InDialog(dialog, dialog.ScriptText), layout.scriptBox.translated(0, top));
+            QCOMPARE(InDialog(dialog, dialog.OutputText), layout.outputBox.translated(0, top));
+            QCOMPARE(InDialog(dialog, dialog.RunButton), layout.runButton.translated(0, top));
+            QCOMPARE(InDialog(dialog, dialog.CleanButton), layout.cleanButton.translated(0, top));
             QCOMPARE(dialog.RunButton->geometry().right(), dialog.width() - 1);
 
             dialog.resize(100, 100);

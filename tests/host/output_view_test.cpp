@@ -26,13 +26,6 @@ std::string NumberedText(int i) {
     return text;
 }
 
-QAction* CommandNamed(const CBrindlecombeDlg& dialog, const QString& name) {
-    for (QAction* action : dialog.Commands()) {
-        if (action->text() == name) return action;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 class OutputViewTest : public DialogFixture {

@@ -1,6 +1,7 @@
 // The dialog as a script workbench, used as a user would: errors tied to
 // their true script line, the status line, files, find, colouring, Restart,
 // the menus and the keys overlay.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -91,11 +92,20 @@ QTextCharFormat ScriptFormatAt(const CBrindlecombeDlg& dialog, int position) {
     return {};
 }
 
-// Clicks `button` of the next message box that opens.
-void AnswerNextMessageBox(QMessageBox::StandardButton button) {
-    QTimer::singleShot(0, [button] {
+// Answers the next question box through the button whose Alt+letter is
+// `letter`; a box with no such button is cancelled, which the test sees.
+void PressInNextMessageBox(Qt::Key letter) {
+    QTimer::singleShot(0, [letter] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box != nullptr) box->button(button)->click();
+        if (box == nullptr) return;
+        for (QAbstractButton* button : box->buttons()) {
+            if (QKeySequence::mnemonic(button->text()) == QKeySequence(Qt::ALT | letter)) {
+                button->click();
+                return;
+            }
+        }
+        box->done(QMessageBox::Cancel);
+        QFAIL(qPrintable(u"No button has Alt+%1"_s.arg(QKeySequence(letter).toString())));
     });
 }
 
@@ -401,10 +411,11 @@ private slots:
         QVERIFY(dialog->Files->Open(script));
         QTest::keyClicks(dialog->ScriptText, u"b = 2; "_s);
 
-        AnswerNextMessageBox(QMessageBox::Cancel);
+        // Alt+C cancels, Alt+D discards (Alt+S saves).
+        PressInNextMessageBox(Qt::Key_C);
         dialog->close();
         QVERIFY(dialog->isVisible());
-        AnswerNextMessageBox(QMessageBox::Save);
+        PressInNextMessageBox(Qt::Key_S);
         dialog->close();
         QVERIFY(!dialog->isVisible());
         QCOMPARE(FileBytes(script), QByteArray("b = 2; a = 1;\n"));
@@ -412,7 +423,7 @@ private slots:
         auto second = ShowDialog();
         QVERIFY(second->Files->Open(script));
         QTest::keyClicks(second->ScriptText, u"lost "_s);
-        AnswerNextMessageBox(QMessageBox::Discard);
+        PressInNextMessageBox(Qt::Key_D);
         QTest::keyClick(second->ScriptText, Qt::Key_Escape);
         QVERIFY(!second->isVisible());
         QCOMPARE(FileBytes(script), QByteArray("b = 2; a = 1;\n"));
@@ -550,7 +561,9 @@ private slots:
         auto dialog = ShowDialog();
         QVERIFY(dialog);
         QStringList listed;
-        for (const QAction* action : dialog->Commands()) listed << action->text() + u" "_s + ShortcutText(action);
+        for (const QAction* action : dialog->Commands()) {
+            listed << CommandText(action) + u" "_s + action->shortcut().toString(QKeySequence::NativeText);
+        }
         for (const QString& expected : {u"Unnamed Script Ctrl+N"_s, u"Open\u2026 Ctrl+O"_s, u"Save Ctrl+S"_s, u"Save As\u2026 Ctrl+Shift+S"_s,
                                         u"Find\u2026 Ctrl+F"_s, u"Find Next F3"_s, u"Find Previous Shift+F3"_s,
                                         u"Go to Line\u2026 Ctrl+G"_s, u"Next Error F4"_s, u"Restart Engine Ctrl+F6"_s,
@@ -564,7 +577,7 @@ private slots:
             QMenu* menu = nullptr;
             QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);
             QStringList texts;
-            for (const QAction* action : menu->actions()) texts << action->text();
+            for (const QAction* action : menu->actions()) texts << CommandText(action);
             QVERIFY2(texts.contains(u"Restart Engine"_s) && texts.contains(u"Recent Files"_s), qPrintable(texts.join(u","_s)));
             menu->close();
         }
