@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
@@ -19,6 +20,9 @@
 
 #include "dialog_driver.h"
 #include "editor/script_highlighter.h"
+#include "files/recovery_file.h"
+#include "files/script_codec.h"
+#include "files/script_keeper.h"
 #include "temporary_xdg.h"
 #include "window/brindlecombe_app.h"
 
@@ -99,8 +103,11 @@ int main(int argc, char** argv) {
     const double openMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     const double opened = StatusMegabytes("VmRSS");
 
+    // The first jump far down has the colouring cut the lines passed.
+    clock.restart();
     dialog->ScriptText->GoToLine(lines / 2, 10);
     SettleAndDraw(*dialog);
+    const double jumpMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     auto* highlighter = dialog->findChild<ScriptHighlighter*>();
     const qint64 tokenizedBefore = highlighter != nullptr ? highlighter->CharactersTokenized() : 0;
     // Every change the document reports, of text or of colours, has the
@@ -125,13 +132,42 @@ int main(int argc, char** argv) {
     }
     const qint64 tokenized = highlighter != nullptr ? highlighter->CharactersTokenized() - tokenizedBefore : -1;
 
+    // The pause after typing keeps the changes (in the file's recovery
+    // file): the longest the window's thread is held meanwhile is how late
+    // a key typed then would be.
+    double pauseHeldMs = 0;
+    clock.restart();
+    while (clock.elapsed() < 3 * ScriptKeeper::kSaveDelayMs || (!LoadRecoveryFor(path) && clock.elapsed() < 20000)) {
+        QElapsedTimer step;
+        step.start();
+        QCoreApplication::processEvents();
+        pauseHeldMs = std::max(pauseHeldMs, static_cast<double>(step.nsecsElapsed()) / 1e6);
+        QThread::msleep(1);
+    }
+    const bool kept = LoadRecoveryFor(path).has_value();
+    const double memoryPeak = StatusMegabytes("VmHWM");
+
+    // What the text document alone takes to build these lines, for scale.
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    const QString text = DecodeScript(file.readAll()).text;
+    QTextDocument bare;
+    clock.restart();
+    bare.setPlainText(text);
+    const double bareMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+
     std::printf("big file: %d lines, %.1f MB\n", lines, static_cast<double>(QFile(path).size()) / 1e6);
-    std::printf("open: %.0f ms (target under 1000 ms)\n", openMs);
+    std::printf("open: %.0f ms (target under 1000 ms); a bare text document builds the lines in %.0f ms\n", openMs,
+                bareMs);
+    std::printf("go to line %d: %.0f ms\n", lines / 2, jumpMs);
     std::printf("key: median %.1f ms, slowest %.1f ms over %d keys (target median under 50 ms)\n", Median(keyMs),
                 *std::max_element(keyMs.begin(), keyMs.end()), keys);
     std::printf("characters cut into tokens again per key: %.0f (the script: %lld)\n",
                 static_cast<double>(tokenized) / keys, static_cast<long long>(QFile(path).size()));
     std::printf("characters laid out again per key: %.0f\n", static_cast<double>(laidOut) / keys);
-    std::printf("memory: idle %.0f MB, opened %.0f MB, peak %.0f MB\n", idle, opened, StatusMegabytes("VmHWM"));
+    std::printf("pause after typing: the window's thread held at most %.1f ms while the changes were kept (%s)\n",
+                pauseHeldMs, kept ? "recovery file written" : "no recovery file");
+    std::printf("memory: idle %.0f MB, opened %.0f MB, peak before the bare document %.0f MB\n", idle, opened,
+                memoryPeak);
     return 0;
 }

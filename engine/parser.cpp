@@ -253,8 +253,7 @@ std::int32_t ParseScript() {
     const bool trace = Engine.parser.parseTrace;
     if (Engine.steps.observer != nullptr) return DriveWith<StepHook>(trace);
     // Recording and replay stay off while tracing: the trace shows every step.
-    // A profiled parse reads every pass for now, so that it counts them.
-    if (trace || !Engine.parser.loopReplay || CountingStatements()) return DriveWith<NoHook>(trace);
+    if (trace || !Engine.parser.loopReplay) return DriveWith<NoHook>(trace);
     return DriveWith<LoopReplay>(false);
 }
 

@@ -400,7 +400,8 @@ FENNIMARCH_API bool fennimarch_list_profile(fennimarch_profile_receiver receiver
 /* One printed line, as the print observer sees it. */
 typedef struct fennimarch_print {
     /* The line (from 1, counting line feeds) of the token read last when
-     * print ran: the closing parenthesis of its call. */
+     * print ran: the closing parenthesis of its call. 0 when there was no
+     * memory for finding it. */
     int line;
     const char* text; /* the printed line as the sink receives it: "<NUM>3\r\n" */
     size_t length;

@@ -5,6 +5,7 @@
 
 #include "engine_state.h"
 #include "memory_account.h"
+#include "profile/statement_counts.h"
 
 namespace fennimarch {
 namespace {
@@ -158,7 +159,9 @@ LoopReplay::Takeover LoopReplay::Replay(ParseStacks& stacks, int& state, std::in
     // Run the recorded pass, pass after pass while the loop repeats, until it
     // ends or the record does: as the program of its actions when it has
     // one, else event by event.
-    if (replay->compiled == PassRecording::Compiled::NotYet) {
+    // A profiled parse replays its records event by event, which counts
+    // the statements as the driver does.
+    if (replay->compiled == PassRecording::Compiled::NotYet && !CountingStatements()) {
         replay->compiled = PassRecording::Compiled::No;
         if (CompilePass(*replay, replay->program)) {
             const std::size_t bytes = replay->program.Bytes();
@@ -210,6 +213,7 @@ bool ReplayEvents(const PassRecording& recording, PassRecordings& records, Parse
                 }
                 if (!RunGoesOn()) return false;
                 ApplyLexeme(recording.lexemes[read]);
+                if (CountingStatements()) CountRead(recording.lexemes[read], state);
                 lookahead = recording.lexemes[read++].code;
                 break;
             case ParseEvent::Shift:
@@ -220,6 +224,7 @@ bool ReplayEvents(const PassRecording& recording, PassRecordings& records, Parse
                 break;
             case ParseEvent::Reduce: {
                 const Reduction reduction = Reduce(event.rule, stacks, result);
+                if (CountingStatements()) CountReduced(event.rule, stacks);
                 switch (reduction.how) {
                     case Reduction::RunEnded: return false;
                     case Reduction::Resume:

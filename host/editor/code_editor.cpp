@@ -87,7 +87,7 @@ int CodeEditor::GutterWidthFor(int lines) const {
     return kGutterPadding * 2 + kMarkerWidth + fontMetrics().horizontalAdvance(QLatin1Char('9')) * digits;
 }
 
-void CodeEditor::UpdateGutterWidth() { SetGutterWidth(GutterWidth()); }
+void CodeEditor::UpdateGutterWidth() { SetGutterWidth(GutterWidthFor(qMax(blockCount(), linesComing_))); }
 
 void CodeEditor::SetGutterWidth(int width) {
     if (viewportMargins().left() != width) {
@@ -98,10 +98,14 @@ void CodeEditor::SetGutterWidth(int width) {
 }
 
 void CodeEditor::setPlainText(const QString& text) {
-    // The gutter first takes the width the new line count needs: widening
-    // the text's margin afterwards would lay out every line once more.
-    SetGutterWidth(GutterWidthFor(static_cast<int>(text.count(u'\n')) + 1));
+    // The gutter first takes the width the new line count needs, and keeps
+    // it while the old text is cleared: widening the text's margin once the
+    // new text is in would lay out every line once more.
+    linesComing_ = static_cast<int>(text.count(u'\n')) + 1;
+    UpdateGutterWidth();
     QPlainTextEdit::setPlainText(text);
+    linesComing_ = 0;
+    UpdateGutterWidth();
 }
 
 void CodeEditor::UpdateGutter(const QRect& rect, int dy) {

@@ -110,6 +110,7 @@ private:
     int bracketAt_ = -1;
     int bracketMatch_ = -1;
     QCompleter* completer_ = nullptr;
+    int linesComing_ = 0;  // the line count of a text being put in
     const std::shared_ptr<std::set<BreakpointMark*>> breakpointMarks_;
     GutterLayer gutterLayer_;
 };

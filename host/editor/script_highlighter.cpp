@@ -107,10 +107,15 @@ ScriptHighlighter::ScriptHighlighter(QPlainTextEdit* box) : QSyntaxHighlighter(s
     connect(box->document(), &QTextDocument::contentsChange, this, &ScriptHighlighter::NoteChange);
     setDocument(box->document());
     connect(box, &QPlainTextEdit::updateRequest, this, &ScriptHighlighter::ColourShownBlocks);
+    connect(box->document(), &QTextDocument::contentsChanged, this, [this] {
+        inDocumentChange_ = false;
+        if (colourAfterChange_) ColourShownBlocks();
+    });
     if (TextLength(document()) > 0) change_ = Change{0, 0, TextLength(document())};
 }
 
 void ScriptHighlighter::NoteChange(int position, int removed, int added) {
+    inDocumentChange_ = true;
     if (removed == 0 && added == 0) return;
     if (added >= kColourWhenShownFrom) {
         // A whole script put in at once (opened, pasted, restored): the base
@@ -345,6 +350,13 @@ void ScriptHighlighter::highlightBlock(const QString& text) {
 }
 
 void ScriptHighlighter::ColourShownBlocks() {
+    if (inDocumentChange_) {
+        // Asked while the document still reports its change: colouring now
+        // would have the whole change laid out again for every line.
+        colourAfterChange_ = true;
+        return;
+    }
+    colourAfterChange_ = false;
     const QRect view = box_->viewport()->rect();
     const QTextBlock first = box_->cursorForPosition(QPoint(0, 0)).block();
     QTextBlock last = box_->cursorForPosition(QPoint(0, view.bottom())).block();
@@ -358,6 +370,7 @@ void ScriptHighlighter::ColourShownBlocks() {
 
 void ScriptHighlighter::RefreshChangedBlocks() {
     refreshScheduled_ = false;
+    inDocumentChange_ = false;
     if (box_->isVisible()) {
         // Lines out of view are coloured when they come into view.
         refreshEnd_ = -1;

@@ -85,6 +85,9 @@ private:
     int refreshStart_ = 0;
     int refreshEnd_ = -1;
     bool refreshScheduled_ = false;
+    // Between the document's report of a change and its end.
+    bool inDocumentChange_ = false;
+    bool colourAfterChange_ = false;
     // The lines in view when they were last drawn, as document positions.
     int shownStart_ = 0;
     int shownEnd_ = 0;

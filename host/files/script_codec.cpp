@@ -1,6 +1,7 @@
 #include "files/script_codec.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -193,24 +194,29 @@ void AppendEscapedUtf8(std::string& bytes, QStringView text) {
 
 namespace {
 
-// The end every line but the last has, or None when they differ (or there
-// is only one line).
+// The end every line but the last has, or None when they differ.
 LineEnd UniformLineEnd(QByteArrayView body) {
     const qsizetype feeds = body.count('\n');
-    const qsizetype returns = body.count('\r');
-    if (returns == 0) return feeds > 0 ? LineEnd::Lf : LineEnd::None;
-    if (feeds == 0) return LineEnd::Cr;
-    if (feeds != returns) return LineEnd::None;
-    for (qsizetype at = body.indexOf('\r'); at >= 0; at = body.indexOf('\r', at + 1)) {
-        if (at + 1 == body.size() || body[at + 1] != '\n') return LineEnd::None;
+    qsizetype returns = 0;
+    qsizetype pairs = 0;
+    const char* const end = body.data() + body.size();
+    for (const char* at = body.data(); (at = static_cast<const char*>(std::memchr(at, '\r', end - at))) != nullptr; ++at) {
+        ++returns;
+        pairs += at + 1 < end && at[1] == '\n';
     }
-    return LineEnd::CrLf;
+    if (returns == 0) return LineEnd::Lf;
+    if (feeds == 0) return LineEnd::Cr;
+    return pairs == returns && pairs == feeds ? LineEnd::CrLf : LineEnd::None;
 }
 
 // Valid UTF-8 that spells none of the reserved characters (U+F780 to
 // U+F7FF are EF 9E xx and EF 9F xx) decodes as a whole.
 bool DecodesAsAWhole(QByteArrayView body) {
-    return body.isValidUtf8() && !body.contains("\xEF\x9E") && !body.contains("\xEF\x9F");
+    const char* const end = body.data() + body.size();
+    for (const char* at = body.data(); (at = static_cast<const char*>(std::memchr(at, '\xEF', end - at))) != nullptr; ++at) {
+        if (at + 1 < end && (at[1] == '\x9E' || at[1] == '\x9F')) return false;
+    }
+    return body.isValidUtf8();
 }
 
 // Line by line: for mixed line ends, and for bytes that are not UTF-8.

@@ -18,11 +18,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The raw text keeps every character as typed (no-break spaces included);
-// only the separators between blocks become line feeds.
-QString BoxText(const CodeEditor* box) {
-    QString text = box->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, u'\n');
-    return text;
+// only the separators between blocks become line feeds (see KeptText).
+QString BoxText(const CodeEditor* box) { return box->document()->toRawText(); }
+
+KeptScript KeptText(KeptScript script) {
+    script.text.replace(QChar::ParagraphSeparator, u'\n');
+    return script;
 }
 
 QList<int> BreakpointList(const CodeEditor* box) {
@@ -39,7 +40,11 @@ ScriptKeeper::ScriptKeeper(CodeEditor* box, const QString& directory, std::funct
     path_ = slot_ ? slot_->Path() : KeptSlotPath(directory, 1);
     saveTimer_.setSingleShot(true);
     saveTimer_.setInterval(kSaveDelayMs);
-    connect(&saveTimer_, &QTimer::timeout, this, &ScriptKeeper::SaveNow);
+    connect(&saveTimer_, &QTimer::timeout, this, &ScriptKeeper::SaveInBackground);
+    writer_.setMaxThreadCount(1);  // one write after the other, in order
+    // The writer's thread lives only while there is something to write, so
+    // it starts with the rights the window's thread has at that moment.
+    writer_.setExpiryTimeout(0);
     connect(box_, &QPlainTextEdit::textChanged, this, &ScriptKeeper::NoteChange);
     connect(box_, &QPlainTextEdit::cursorPositionChanged, this, &ScriptKeeper::NoteChange);
     connect(box_, &CodeEditor::BreakpointsChanged, this, &ScriptKeeper::NoteChange);
@@ -109,6 +114,7 @@ void ScriptKeeper::KeepChangesOf(const QString& file) {
 }
 
 void ScriptKeeper::ForgetChanges() {
+    writer_.waitForDone();  // a recovery being written would come back
     if (!namedFile_.isEmpty()) {
         RemoveRecoveryFor(namedFile_);
     }
@@ -132,25 +138,59 @@ void ScriptKeeper::Report(bool ok, const QString& where, const QString& error) {
     }
 }
 
+std::function<bool(QString*)> ScriptKeeper::TakeWrite(QString* where) {
+    const auto snapshot = [this] { return KeptScript{BoxText(box_), box_->textCursor().position(), BreakpointList(box_)}; };
+    if (namedFile_.isEmpty()) {
+        *where = path_;
+        return [path = path_, script = snapshot()](QString* error) { return SaveKeptScript(path, KeptText(script), error); };
+    }
+    RememberBreakpoints(namedFile_, BreakpointList(box_));
+    if (!box_->document()->isModified()) {
+        where->clear();
+        return [file = namedFile_](QString*) {
+            RemoveRecoveryFor(file);
+            return true;
+        };
+    }
+    *where = RecoveryPathFor(namedFile_);
+    return [file = namedFile_, script = snapshot()](QString* error) { return SaveRecovery(file, KeptText(script), error); };
+}
+
+void ScriptKeeper::Finish(bool ok, const QString& where, const QString& error) {
+    if (!ok) {
+        unsaved_ = true;
+    }
+    if (!where.isEmpty()) {
+        Report(ok, where, error);
+    }
+}
+
 void ScriptKeeper::SaveNow() {
+    writer_.waitForDone();  // what is being written lands first
     saveTimer_.stop();
     if (!unsaved_) {
         return;
     }
     unsaved_ = false;
+    QString where;
+    const std::function<bool(QString*)> write = TakeWrite(&where);
     QString error;
-    if (namedFile_.isEmpty()) {
-        const bool ok = SaveKeptScript(path_, KeptScript{BoxText(box_), box_->textCursor().position(), BreakpointList(box_)}, &error);
-        unsaved_ = !ok;
-        Report(ok, path_, error);
+    const bool ok = write(&error);
+    Finish(ok, where, error);
+}
+
+void ScriptKeeper::SaveInBackground() {
+    saveTimer_.stop();
+    if (!unsaved_) {
         return;
     }
-    RememberBreakpoints(namedFile_, BreakpointList(box_));
-    if (!box_->document()->isModified()) {
-        RemoveRecoveryFor(namedFile_);
-        return;
-    }
-    const bool ok = SaveRecovery(namedFile_, KeptScript{BoxText(box_), box_->textCursor().position(), BreakpointList(box_)}, &error);
-    unsaved_ = !ok;
-    Report(ok, RecoveryPathFor(namedFile_), error);
+    unsaved_ = false;
+    // Only the copy of the text is taken here; encoding and writing a big
+    // script would hold up the keys typed meanwhile.
+    QString where;
+    writer_.start([this, write = TakeWrite(&where), where] {
+        QString error;
+        const bool ok = write(&error);
+        QMetaObject::invokeMethod(this, [this, ok, where, error] { Finish(ok, where, error); }, Qt::QueuedConnection);
+    });
 }

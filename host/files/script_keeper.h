@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -34,7 +35,8 @@ public:
     // reported, and is moved aside to a name of its own.
     void Restore();
 
-    // Writes the box's text now if it has changed since it was last written.
+    // Writes the box's text now if it has changed since it was last written
+    // (after what the pause after typing has begun to write).
     void SaveNow();
 
     // The box holds the unnamed script again, kept in Path().
@@ -52,6 +54,13 @@ public:
 
 private:
     void NoteChange();
+    // The pause after typing: the text is copied now and written on the
+    // writer's thread.
+    void SaveInBackground();
+    // What to write for the box as it is now, to be run on any thread;
+    // `where` is the file named in a report, empty for none.
+    std::function<bool(QString*)> TakeWrite(QString* where);
+    void Finish(bool ok, const QString& where, const QString& error);
     void TakeOverNewest();
     void Report(bool ok, const QString& where, const QString& error);
 
@@ -65,4 +74,5 @@ private:
     bool unsaved_ = false;
     bool restoredOnce_ = false;
     bool saveFailing_ = false;  // reported once until a save works again
+    QThreadPool writer_;
 };

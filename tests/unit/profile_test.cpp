@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "../fuzz/script_generator.h"
 #include "fennimarch.hpp"
 
 namespace fennimarch {
@@ -157,6 +158,33 @@ TEST_P(ProfileTest, SamplesShowWhereTheTimeGoes) {
 
 INSTANTIATE_TEST_SUITE_P(LoopReplay, ProfileTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+
+TEST(ProfileOfGeneratedScripts, ReplayChangesNoCount) {
+    // Deeply nested loops with breaks, continues and branches: the counts
+    // of replayed passes are those of passes read afresh.
+    ASSERT_TRUE(SetOutputSink(Discard, nullptr));
+    ASSERT_TRUE(SetProfile(true));
+    auto counts = [](const std::string& script, bool replay) {
+        EXPECT_TRUE(ResetEngine());
+        SetLoopReplay(replay);
+        RegisterBuiltins();
+        EXPECT_EQ(RunScript(script), RunResult::Accepted);
+        std::vector<ProfileLine> rows;
+        EXPECT_TRUE(ListProfile(rows));
+        Counts byLine;
+        for (const ProfileLine& row : rows) byLine[row.line] = row.count;
+        return byLine;
+    };
+    for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+        const std::string script = fuzzing::ScriptGenerator(seed).Script();
+        EXPECT_EQ(counts(script, true), counts(script, false)) << "seed " << seed;
+        if (HasFailure()) break;
+    }
+    SetLoopReplay(true);
+    SetProfile(false);
+    SetOutputSink(nullptr, nullptr);
+    ResetEngine();
+}
 
 TEST(ProfileSwitch, NothingIsProfiledUnlessSwitchedOn) {
     ASSERT_TRUE(ResetEngine());
