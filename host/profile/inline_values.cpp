@@ -21,8 +21,14 @@ InlineValues::InlineValues(CodeEditor* editor, RunLineOf runLineOf)
     setAttribute(Qt::WA_NoSystemBackground);
     editor_->viewport()->installEventFilter(this);
     setGeometry(editor_->viewport()->rect());
-    connect(editor_, &QPlainTextEdit::updateRequest, this, [this] {
-        if (IsShown()) update();
+    // Only the rows the box redraws: a cursor's blink is not the whole box.
+    connect(editor_, &QPlainTextEdit::updateRequest, this, [this](const QRect& rect, int dy) {
+        if (!IsShown()) return;
+        if (dy != 0) {
+            update();
+        } else {
+            update(0, rect.y(), width(), rect.height());
+        }
     });
     hide();
 }

@@ -1,5 +1,6 @@
 #include "profile/profile_table.h"
 
+#include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
@@ -72,3 +73,8 @@ void ProfileTable::SetProfile(const LineProfile& rows, const QString& about) {
 }
 
 QString ProfileTable::About() const { return about_->text(); }
+
+void ProfileTable::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    emit Closed();
+}

@@ -47,6 +47,11 @@ public:
 signals:
     // A row was activated: the run's line it stands for.
     void LineActivated(int line);
+    // The window's close box was used.
+    void Closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     ProfileModel* const model_;

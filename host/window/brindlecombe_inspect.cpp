@@ -5,6 +5,7 @@
 #include <QTextBlock>
 
 #include "editor/edit_tracker.h"
+#include "live/live_session.h"
 
 #include "window/brindlecombe_dlg.h"
 #include "run/script_place.h"
@@ -45,7 +46,7 @@ void CBrindlecombeDlg::InstallInspector() {
 }
 
 void CBrindlecombeDlg::StepRun(StepMode mode) {
-    if (!session_.IsRunning()) {
+    if (!session_.IsRunning() || live_->LastRunWasLive()) {
         // A run that pauses at its first statement or reduction.
         StartRun(mode, true);
         return;

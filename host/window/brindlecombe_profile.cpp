@@ -1,6 +1,7 @@
 // The main dialog's views of a run's figures: the profile (heat bars in the
 // gutter and a table), each line's printed values at its end, and live mode.
 #include <QAction>
+#include <QScreen>
 #include <QTextDocument>
 #include <QTime>
 
@@ -46,6 +47,7 @@ void CBrindlecombeDlg::InstallRunFigures() {
                                            [this] { ShowInlineOutput(!inline_->IsShown()); }),
                                 false);
 
+    connect(profileTable_, &ProfileTable::Closed, this, [this] { ShowProfile(false); });
     connect(profileTable_, &ProfileTable::LineActivated, this, [this](int line) {
         const int now = heatLines_->LineNow(line);
         if (now > 0) ScriptText->GoToLine(now);
@@ -108,7 +110,11 @@ void CBrindlecombeDlg::ShowProfile(bool shown) {
         Status->ShowMessage(u"No profile yet: Run with Profile (Ctrl+Shift+P) makes one"_s);
     }
     if (!profileTable_->isVisible()) {
-        profileTable_->move(mapToGlobal(QPoint(width() + 8, 0)));
+        // Beside the window, or at the screen's right edge when there is no room.
+        const QRect screen = this->screen()->availableGeometry();
+        const QPoint beside = mapToGlobal(QPoint(width() + 8, 0));
+        profileTable_->move(qMin(beside.x(), screen.right() - profileTable_->width()),
+                            qBound(screen.top(), beside.y(), qMax(screen.top(), screen.bottom() - profileTable_->height())));
         profileTable_->show();
     }
 }
