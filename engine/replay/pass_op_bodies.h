@@ -1,279 +1,272 @@
-// The bodies of the pass program's ops, one per rule and one per group
-// kind, written once as macros that RunPassProgram expands as the labels
-// of its computed-goto table or the cases of its switch. They run inside
-// RunPassProgram and use its locals: frame, exec, ops, op, last, program,
-// lineBase and repeated, and its labels pass and leave. `op` is the op that
-// runs; a body moves it to the last op it ran before it goes on. Included by
-// pass_program.cpp alone.
+// The bodies of the pass program's ops, one per shape of op kind
+// (pass_op_kinds.h). A body runs its ops over the frame of the running
+// program and says how the program goes on; the dispatch (pass_program.cpp)
+// does the rest. Included by pass_program.cpp alone.
 #pragma once
 
-#if FENNIMARCH_COMPUTED_GOTO
-#define FENNIMARCH_OP_LABEL(name, ...) &&op_##name,
-#define FENNIMARCH_GROUP_LABELS(name)                                                                           \
-    &&group_##name##_0_0, &&group_##name##_0_1, &&group_##name##_0_2, &&group_##name##_0_3, &&group_##name##_1_0, \
-        &&group_##name##_1_1, &&group_##name##_1_2, &&group_##name##_1_3,
-#define FENNIMARCH_LITERAL_GROUP_LABELS(name) &&literal_##name##_0, &&literal_##name##_1,
-#define FENNIMARCH_NAME_GROUP_LABELS(name) &&name_##name##_0, &&name_##name##_1,
-// The op kinds' code addresses, in the order of PassOp::kind.
-#define FENNIMARCH_PASS_OP_LABELS                                                             \
-    FENNIMARCH_GRAMMAR_RULES(FENNIMARCH_OP_LABEL) FENNIMARCH_NUMBER_OPERATORS(FENNIMARCH_GROUP_LABELS) \
-    FENNIMARCH_NUMBER_OPERATORS(FENNIMARCH_LITERAL_GROUP_LABELS) &&pair_ThenEnd, &&pair_IfStatement, &&then_end_else, &&loop_head,   \
-    FENNIMARCH_NUMBER_OPERATORS(FENNIMARCH_NAME_GROUP_LABELS)
-#define DISPATCH() goto* kCode[op->kind]
-#define OP_CASE(name) op_##name:
-#define GROUP_CASE(name, literal, end) group_##name##_##literal##_##end:
-#define LITERAL_GROUP_CASE(name, assigns) literal_##name##_##assigns:
-#define IF_END_PAIR_CASE(first) pair_##first:
-#define THEN_END_ELSE_CASE then_end_else:
-#define LITERAL_LOOP_HEAD_CASE loop_head:
-#define NAME_GROUP_CASE(name, assigns) name_##name##_##assigns:
-#else
-#define DISPATCH() goto dispatch
-#define OP_CASE(name) case static_cast<int>(Rule::name):
-#define GROUP_CASE(name, literal, end) case GroupKind(NumberOperator::name, literal, static_cast<GroupEnd>(end)):
-#define LITERAL_GROUP_CASE(name, assigns) case LiteralGroupKind(NumberOperator::name, assigns):
-#define IF_END_PAIR_CASE(first) case k##first##Pair:
-#define THEN_END_ELSE_CASE case kThenEndElse:
-#define LITERAL_LOOP_HEAD_CASE case kLiteralLoopHead:
-#define NAME_GROUP_CASE(name, assigns) case NameGroupKind(NumberOperator::name, assigns):
-#endif
+#include "engine_state.h"
+#include "replay/pass_op_kinds.h"
+#include "replay/pass_program.h"
+#include "replay/pass_sites.h"
+#include "rule_actions.h"
 
-// Expression actions do nothing unless the state is Run: a skip goes on
-// at the next control op, which always exists (a pass ends with one).
-#define NEXT_OP()                                                    \
-    do {                                                             \
-        ++op;                                                        \
-        if (!op->control && exec != Run) op = &ops[op->nextControl]; \
-        DISPATCH();                                                  \
-    } while (0)
+namespace fennimarch {
+namespace {
+
+// The state a running program's ops share.
+struct PassFrame {
+    SemanticValue* values;  // the pass's base entry
+    const PassOp* ops;
+    const PassOp* last;  // the loop's end
+    const PassProgram& program;
+    const PassOp* op;  // the op that runs; a body leaves it at the last op it ran
+    bool repeated;     // with Leave: the loop left repeats
+};
+
+// How the program goes on after a body.
+enum class OpNext : std::uint8_t {
+    InRun,    // the next op; the body ran in Run and left the state so
+    Checked,  // the next op, or where a skip that starts there resumes
+    Here,     // the op the body left in the frame
+    NewPass,  // a new pass of the program's own loop, at the frame's op
+    Leave,    // the end of a loop: the program leaves there
+    EndsRun,  // an action ended the run
+};
+
+// The action of rule R. Only R's own branch is instantiated.
+template <Rule R, class Site>
+[[gnu::always_inline]] inline ActionEnd RuleAction(Site& site) {
+#define FENNIMARCH_RULE_ACTION(name, length, first, action, ...) \
+    if constexpr (R == Rule::name) return actions::action<Rule::name>(site); else
+    FENNIMARCH_GRAMMAR_RULES(FENNIMARCH_RULE_ACTION)
+#undef FENNIMARCH_RULE_ACTION
+    return ActionEnd::Done;
+}
+
+// Runs the action of rule R at `at` in a site of the given kind; true when
+// it ended the run.
+template <Rule R, class Site = PassSite<false>>
+[[gnu::always_inline]] inline bool EndsRunAt(const PassFrame& frame, const PassOp* at) {
+    const Site site{frame.values, at};
+    return RuleAction<R>(site) == ActionEnd::EndsRun;
+}
+
 // The next op to run is the one at `index` (past the current op).
-#define GO_ON_AT(index) op = &ops[(index) - 1]
-// Only control actions change the execution state: after an expression
-// op, which ran in Run, the state is Run still, and the next op runs.
-#define NEXT_OP_IN_RUN() \
-    do {                 \
-        ++op;            \
-        DISPATCH();      \
-    } while (0)
+[[gnu::always_inline]] inline void GoOnAt(PassFrame& frame, std::uint16_t index) { frame.op = &frame.ops[index - 1]; }
 
 // A control action that left Run goes on at the end of what it skips.
-#define SKIP_IF_LEFT_RUN(wasRun) \
-    if ((wasRun) && exec != Run) GO_ON_AT(op->skipTo)
+[[gnu::always_inline]] inline void SkipIfLeftRun(PassFrame& frame, bool wasRun) {
+    if (wasRun && !actions::IsRun()) GoOnAt(frame, frame.op->skipTo);
+}
 
-// One op: its rule's action at its slots. An action's general case may
-// end the run; a control action that leaves Run jumps to the end of what
-// it skips; the end of a loop may leave the program.
-#define FENNIMARCH_OP_BODY(name, length, first, action, role, ...)                           \
-    OP_CASE(name) {                                                                         \
-        const PassSite<false> site{frame, op};             \
-        const bool wasRun = exec == Run;                                                    \
-        const ActionEnd end = actions::action<Rule::name>(site);                            \
-        const bool repeats = end == ActionEnd::Repeats;                                     \
-        if constexpr (ReplayRole::role == ReplayRole::Expression) {                         \
-            if (end == ActionEnd::EndsRun) [[unlikely]] return false;                                    \
-        } else if constexpr (ReplayRole::role == ReplayRole::LoopEnd) {                     \
-            /* The recorded loop ends or repeats, or an inner loop repeats. */              \
-            if (repeats && op == last && program.restartsInPlace) {                         \
-                /* The LoopStart slot, which no other op writes, still */                   \
-                /* holds the loop's position: the pass starts after it. */                  \
-                lineBase += program.passLines;                                              \
-                op = ops + 1;                                                               \
-                goto pass;                                                                  \
-            }                                                                               \
-            if (repeats || op == last) {                                                    \
-                repeated = repeats;                                                         \
-                goto leave;                                                                 \
-            }                                                                               \
-        } else if constexpr (ReplayRole::role != ReplayRole::Expression) {                  \
-            SKIP_IF_LEFT_RUN(wasRun);                                                       \
-        }                                                                                   \
-        (void)repeats;                                                                      \
-        (void)wasRun;                                                                       \
-        if constexpr (ReplayRole::role == ReplayRole::Expression) NEXT_OP_IN_RUN();         \
-        NEXT_OP();                                                                          \
+// One op: its rule's action. An expression action's general case may end
+// the run; a control action that leaves Run goes on at the end of what it
+// skips; the end of a loop may leave the program.
+template <Rule R>
+[[gnu::always_inline]] inline OpNext RuleOp(PassFrame& frame) {
+    constexpr ReplayRole role = RowOf(R).role;
+    const PassSite<false> site{frame.values, frame.op};
+    const bool wasRun = actions::IsRun();
+    const ActionEnd end = RuleAction<R>(site);
+    if constexpr (role == ReplayRole::Expression) {
+        if (end == ActionEnd::EndsRun) [[unlikely]] return OpNext::EndsRun;
+        return OpNext::InRun;
+    } else if constexpr (role == ReplayRole::LoopEnd) {
+        // The recorded loop ends or repeats, or an inner loop repeats.
+        const bool repeats = end == ActionEnd::Repeats;
+        if (repeats && frame.op == frame.last && frame.program.restartsInPlace) {
+            // The LoopStart slot, which no other op writes, still holds the
+            // loop's position: the pass starts after it.
+            passLineBase += frame.program.passLines;
+            frame.op = frame.ops + 1;
+            return OpNext::NewPass;
+        }
+        if (repeats || frame.op == frame.last) {
+            frame.repeated = repeats;
+            return OpNext::Leave;
+        }
+        return OpNext::Checked;
+    } else {
+        SkipIfLeftRun(frame, wasRun);
+        return OpNext::Checked;
     }
+}
 
+// The end of a then-branch or an if (`First`), then the end of an if: the
+// first's skip would resume at the second, which runs next either way and
+// never leaves Run.
+template <Rule First>
+[[gnu::always_inline]] inline void RunIfEndPair(PassFrame& frame) {
+    {
+        const PassSite<false> site{frame.values, frame.op};
+        RuleAction<First>(site);
+    }
+    ++frame.op;
+    const PassSite<false> site{frame.values, frame.op};
+    actions::IfEndAction<Rule::IfStatement>(site);
+}
 
-// One expression op of a group, by its rule.
-#define RUN_EXPRESSION_AT(room, rule, action, at)                                    \
-    do {                                                                            \
-        const PassSite<room> site{frame, at};                             \
-        if (actions::action<Rule::rule>(site) == ActionEnd::EndsRun) [[unlikely]] return false;  \
-    } while (0)
-#define RUN_EXPRESSION(rule, action, at) RUN_EXPRESSION_AT(false, rule, action, at)
-// An op whose operand the operator after it knows (GroupSite).
-#define RUN_KNOWN_OPERAND(room, rule, action, at)                                     \
-    do {                                                                             \
-        const PassSite<room, true> site{frame, at};                                  \
-        if (actions::action<Rule::rule>(site) == ActionEnd::EndsRun) [[unlikely]] return false;   \
-    } while (0)
-// Its site is not const: the compiler keeps a const object made by a call
-// in memory, and stores it whole on every pass.
-#define RUN_OPERATOR(room, name, left, right, at)                                           \
-    do {                                                                                   \
-        auto site = GroupSite<room, Known::left, Known::right>::Make(frame, at);            \
-        if (actions::OperatorAction<Rule::name>(site) == ActionEnd::EndsRun) [[unlikely]] return false;    \
-    } while (0)
-// The operator of a group whose operands it knows: its site, made first,
-// reads them before their ops run (GroupSite); then the operand ops, then
-// the operator.
-// `takes`: the assignment after it takes the number it makes inline from
-// the group body's `taken`.
-#define KNOW_OPERANDS(room, left, right, at, takes) \
-    auto operatorSite = GroupSite<room, Known::left, Known::right, takes>::Make(frame, at)
-#define RUN_KNOWN_OPERATOR(name)                                                                          \
-    do {                                                                                                  \
-        if (actions::OperatorAction<Rule::name>(operatorSite) == ActionEnd::EndsRun) [[unlikely]] return false; \
-        taken = operatorSite.made;                                                                        \
-    } while (0)
-// The assignment that closes a group (AssignSite).
-#define RUN_ASSIGNMENT(taken, at)                                                                \
-    do {                                                                                         \
-        AssignSite site{{frame, at}, taken};                                                     \
-        if (actions::AssignAction<Rule::Assignment>(site) == ActionEnd::EndsRun) [[unlikely]] return false; \
-    } while (0)
-// A name and a second operand, then their operator. The fast path needs
-// both operands known: a name is when defined; a literal always is, given
-// room for its temporary and the result's.
-#define RUN_BINARY_OPERANDS(fast, room, secondRule, secondAction, secondKnown, name, takes) \
-    do {                                                                            \
-        if (fast) [[likely]] {                                                      \
-            KNOW_OPERANDS(room, Name, secondKnown, op + 2, takes);                  \
-            RUN_KNOWN_OPERAND(false, VariableRead, ReadAction, op);                 \
-            RUN_KNOWN_OPERAND(room, secondRule, secondAction, op + 1);              \
-            RUN_KNOWN_OPERATOR(name);                                               \
-        } else {                                                                    \
-            RUN_EXPRESSION(VariableRead, ReadAction, op);                           \
-            RUN_EXPRESSION(secondRule, secondAction, op + 1);                       \
-            RUN_OPERATOR(false, name, Slot, Slot, op + 2);                          \
-        }                                                                           \
-    } while (0)
-#define FENNIMARCH_GROUP_BODY(name, literal, end)                                                          \
-    GROUP_CASE(name, literal, end) {                                                                        \
-        StoredNumber taken{ValueType::None, 0.0f};                                                          \
-        if constexpr (literal)                                                                              \
-            RUN_BINARY_OPERANDS(IsDefinedNamedVariable(op->symbolRef) && RoomForNumbers(2), true, NumberLiteral, \
-                                NumberAction, Literal, name, end == kAssigns);                           \
-        else                                                                                                \
-            RUN_BINARY_OPERANDS(IsDefinedNamedVariable(op->symbolRef) && IsDefinedNamedVariable(op[1].symbolRef), false, \
-                                VariableRead, ReadAction, Name, name, end == kAssigns);                  \
-        if constexpr (end == kAssigns) RUN_ASSIGNMENT(taken, op + 3);                                       \
-        if constexpr (end == kTested || end == kLoopTested) {                                               \
-            /* The group ran in Run: a false condition skips its then-branch or loop body. */               \
-            const TestSite site{{frame, op + 3}};                                                           \
-            if constexpr (end == kTested) actions::IfConditionAction<Rule::IfCondition>(site);              \
-            if constexpr (end == kLoopTested) actions::LoopConditionAction<Rule::LoopCondition>(site);      \
-            if (exec != Run) {                                                                              \
-                /* It resumes at the end of the then-branch, a control op. */                               \
-                op = &ops[op[3].skipTo];                                                                    \
-                if (op->kind == kThenEndPair) {                                                             \
-                    RUN_IF_END_PAIR(ThenEnd, ThenEndAction);                                                \
-                    NEXT_OP();                                                                              \
-                }                                                                                           \
-                if (op->kind == kThenEndElse) {                                                             \
-                    RUN_THEN_END_ELSE();                                                                    \
-                    NEXT_OP();                                                                              \
-                }                                                                                           \
-                DISPATCH();                                                                                 \
-            }                                                                                               \
-        }                                                                                                   \
-        op += end == kEndsAtOperator ? 2 : 3;                                                               \
-        NEXT_OP_IN_RUN();                                                                                   \
-    }
-#define FENNIMARCH_GROUP_BODIES(name)        \
-    FENNIMARCH_GROUP_BODY(name, 0, 0)        \
-    FENNIMARCH_GROUP_BODY(name, 0, 1)        \
-    FENNIMARCH_GROUP_BODY(name, 0, 2)        \
-    FENNIMARCH_GROUP_BODY(name, 0, 3)        \
-    FENNIMARCH_GROUP_BODY(name, 1, 0)        \
-    FENNIMARCH_GROUP_BODY(name, 1, 1)        \
-    FENNIMARCH_GROUP_BODY(name, 1, 2)        \
-    FENNIMARCH_GROUP_BODY(name, 1, 3)
-// One operand, a literal or a name, then the operator it is the right
-// operand of, and perhaps the assignment of the result. The fast path needs
-// the operand known: a literal always is, given room for its temporary and
-// the result's; a name is when defined.
-#define FENNIMARCH_OPERAND_GROUP_BODY(CASE, name, assigns, fast, room, operandRule, operandAction, operandKnown) \
-    CASE(name, assigns) {                                                                                    \
-        StoredNumber taken{ValueType::None, 0.0f};                                                           \
-        if (fast) [[likely]] {                                                                               \
-            KNOW_OPERANDS(room, Slot, operandKnown, op + 1, assigns);                                    \
-            RUN_KNOWN_OPERAND(room, operandRule, operandAction, op);                                         \
-            RUN_KNOWN_OPERATOR(name);                                                                        \
-        } else {                                                                                             \
-            RUN_EXPRESSION(operandRule, operandAction, op);                                                  \
-            RUN_EXPRESSION(name, OperatorAction, op + 1);                                                    \
-        }                                                                                                    \
-        if constexpr (assigns) RUN_ASSIGNMENT(taken, op + 2);                                                \
-        op += assigns ? 2 : 1;                                                                               \
-        NEXT_OP_IN_RUN();                                                                                    \
-    }
-#define FENNIMARCH_LITERAL_GROUP_BODY(name, assigns)                                                         \
-    FENNIMARCH_OPERAND_GROUP_BODY(LITERAL_GROUP_CASE, name, assigns, RoomForNumbers(2), true, NumberLiteral, \
-                                  NumberAction, Literal)
-#define FENNIMARCH_NAME_GROUP_BODY(name, assigns)                                                     \
-    FENNIMARCH_OPERAND_GROUP_BODY(NAME_GROUP_CASE, name, assigns, IsDefinedNamedVariable(op->symbolRef), false, \
-                                  VariableRead, ReadAction, Name)
-#define FENNIMARCH_LITERAL_GROUP_BODIES(name) \
-    FENNIMARCH_LITERAL_GROUP_BODY(name, 0)    \
-    FENNIMARCH_LITERAL_GROUP_BODY(name, 1)
-#define FENNIMARCH_NAME_GROUP_BODIES(name) \
-    FENNIMARCH_NAME_GROUP_BODY(name, 0)    \
-    FENNIMARCH_NAME_GROUP_BODY(name, 1)
+template <Rule First>
+[[gnu::always_inline]] inline OpNext IfEndPair(PassFrame& frame) {
+    RunIfEndPair<First>(frame);
+    return OpNext::Checked;
+}
 
-// The first op's skip would resume at the second: the second runs next
-// either way. The second, the end of an if, leaves Run never.
-#define RUN_IF_END_PAIR(first, action)                                 \
-    do {                                                               \
-        {                                                              \
-            const PassSite<false> site{frame, op};                     \
-            actions::action<Rule::first>(site);                        \
-        }                                                              \
-        ++op;                                                          \
-        const PassSite<false> site{frame, op};                         \
-        actions::IfEndAction<Rule::IfStatement>(site);                 \
-    } while (0)
-#define FENNIMARCH_IF_END_PAIR_BODY(first, action) \
-    IF_END_PAIR_CASE(first) {                      \
-        RUN_IF_END_PAIR(first, action);            \
-        NEXT_OP();                                 \
+// The end of a then-branch that skips its else part resumes at the end of
+// its if statement: that end runs next, a control op (with the end paired
+// with it, if any).
+[[gnu::always_inline]] inline void RunThenEndElse(PassFrame& frame) {
+    const PassSite<false> site{frame.values, frame.op};
+    const bool wasRun = actions::IsRun();
+    actions::ThenEndAction<Rule::ThenEnd>(site);
+    if (!wasRun || actions::IsRun()) return;
+    frame.op = &frame.ops[frame.op->skipTo];
+    if (frame.op->kind == OpKind::IfStatementPair) {
+        RunIfEndPair<Rule::IfStatement>(frame);
+    } else {
+        const PassSite<false> end{frame.values, frame.op};
+        actions::IfEndAction<Rule::IfStatement>(end);
     }
-// A then-branch's end that skips the else part resumes at the end of its
-// if statement: that end runs next, a control op.
-#define RUN_THEN_END_ELSE()                                                          \
-    do {                                                                             \
-        const PassSite<false> site{frame, op};                                       \
-        const bool wasRun = exec == Run;                                             \
-        actions::ThenEndAction<Rule::ThenEnd>(site);                                 \
-        if (wasRun && exec != Run) {                                                 \
-            op = &ops[op->skipTo];                                                   \
-            if (op->kind == kIfStatementPair) {                                      \
-                RUN_IF_END_PAIR(IfStatement, IfEndAction);                           \
-            } else {                                                                 \
-                const PassSite<false> end{frame, op};                                \
-                actions::IfEndAction<Rule::IfStatement>(end);                        \
-            }                                                                        \
-        }                                                                            \
-    } while (0)
-#define FENNIMARCH_THEN_END_ELSE_BODY \
-    THEN_END_ELSE_CASE {              \
-        RUN_THEN_END_ELSE();          \
-        NEXT_OP();                    \
+}
+
+[[gnu::always_inline]] inline OpNext ThenEndElse(PassFrame& frame) {
+    RunThenEndElse(frame);
+    return OpNext::Checked;
+}
+
+// The start of a loop on a literal, the literal, and the condition that
+// tests it. The literal is an expression op, run only in Run; the loop
+// start and its condition are control ops, run in every state.
+[[gnu::always_inline]] inline OpNext LiteralLoopHead(PassFrame& frame) {
+    {
+        const PassSite<false> site{frame.values, frame.op};
+        actions::LoopStartAction<Rule::LoopStart>(site);
     }
-// The literal is an expression op, run only in Run; the loop start and
-// its condition are control ops, run in every state.
-#define FENNIMARCH_LITERAL_LOOP_HEAD_BODY                                           \
-    LITERAL_LOOP_HEAD_CASE {                                                        \
-        {                                                                           \
-            const PassSite<false> site{frame, op};                                  \
-            actions::LoopStartAction<Rule::LoopStart>(site);                        \
-        }                                                                           \
-        ++op;                                                                       \
-        if (exec == Run) RUN_EXPRESSION(NumberLiteral, NumberAction, op);           \
-        ++op;                                                                       \
-        const PassSite<false> site{frame, op};                                      \
-        const bool wasRun = exec == Run;                                            \
-        actions::LoopConditionAction<Rule::LoopCondition>(site);                    \
-        SKIP_IF_LEFT_RUN(wasRun);                                                   \
-        NEXT_OP();                                                                  \
+    ++frame.op;
+    if (actions::IsRun() && EndsRunAt<Rule::NumberLiteral>(frame, frame.op)) return OpNext::EndsRun;
+    ++frame.op;
+    const PassSite<false> site{frame.values, frame.op};
+    const bool wasRun = actions::IsRun();
+    actions::LoopConditionAction<Rule::LoopCondition>(site);
+    SkipIfLeftRun(frame, wasRun);
+    return OpNext::Checked;
+}
+
+// The rule that makes an operand of the given source.
+constexpr Rule RuleMaking(OperandSource source) {
+    return source == OperandSource::Literal ? Rule::NumberLiteral : Rule::VariableRead;
+}
+
+// The operator of a group at `at`, whose operands it knows from the ops
+// before it (GroupSite); true when an action ended the run. Its site, made
+// first, reads them before their ops run; then the operand ops run, the
+// first only when `kLeft` says the op two before makes it, then the
+// operator. Its site is not const: the compiler keeps a const object made
+// by a call in memory, and stores it whole on every pass. `taken`: with
+// `kTakes`, the number the operator made inline for the assignment after
+// it (AssignSite).
+template <Rule R, bool kRoomKnown, OperandSource kLeft, OperandSource kRight, bool kTakes>
+[[gnu::always_inline]] inline bool KnownOperatorEndsRun(const PassFrame& frame, const PassOp* at, StoredNumber& taken) {
+    auto operatorSite = GroupSite<kRoomKnown, kLeft, kRight, kTakes>::Make(frame.values, at);
+    if constexpr (kLeft != OperandSource::Slot) {
+        if (EndsRunAt<RuleMaking(kLeft), PassSite<false, true>>(frame, at - 2)) [[unlikely]] return true;
     }
+    if (EndsRunAt<RuleMaking(kRight), PassSite<kRoomKnown, true>>(frame, at - 1)) [[unlikely]] return true;
+    if (actions::OperatorAction<R>(operatorSite) == ActionEnd::EndsRun) [[unlikely]] return true;
+    taken = operatorSite.made;
+    return false;
+}
+
+// The assignment that closes a group at `at` (AssignSite); true when it
+// ended the run.
+[[gnu::always_inline]] inline bool AssignmentEndsRun(const PassFrame& frame, const PassOp* at, StoredNumber taken) {
+    AssignSite site{{frame.values, at}, taken};
+    return actions::AssignAction<Rule::Assignment>(site) == ActionEnd::EndsRun;
+}
+
+// A group whose condition, at `at`, tests the operator's result, which ran
+// in Run: a false condition skips the then-branch or loop body. Returns
+// whether the state left Run; then the frame's op is where the program
+// goes on, or, for the end of a then-branch, the last op that ran there.
+template <GroupEnd kEnd>
+[[gnu::always_inline]] inline bool TestLeftRun(PassFrame& frame, const PassOp* at, bool& ranThenEnd) {
+    const TestSite site{{frame.values, at}};
+    if constexpr (kEnd == GroupEnd::Tested) actions::IfConditionAction<Rule::IfCondition>(site);
+    if constexpr (kEnd == GroupEnd::LoopTested) actions::LoopConditionAction<Rule::LoopCondition>(site);
+    if (actions::IsRun()) return false;
+    // It resumes at the end of the then-branch, a control op.
+    frame.op = &frame.ops[at->skipTo];
+    ranThenEnd = true;
+    if (frame.op->kind == OpKind::ThenEndPair) {
+        RunIfEndPair<Rule::ThenEnd>(frame);
+    } else if (frame.op->kind == OpKind::ThenEndElse) {
+        RunThenEndElse(frame);
+    } else {
+        ranThenEnd = false;
+    }
+    return true;
+}
+
+// A name, then a literal or a name, then the operator that joins them ($1
+// and $3 its slots), then its end. The fast path needs both operands known:
+// a name is when defined; a literal always is, given room for its
+// temporary and the result's.
+template <NumberOperator kOperator, OperandSource kSecond, GroupEnd kEnd>
+[[gnu::always_inline]] inline OpNext OperatorGroup(PassFrame& frame) {
+    constexpr Rule rule = OperatorRule(kOperator);
+    constexpr bool literal = kSecond == OperandSource::Literal;
+    constexpr bool takes = kEnd == GroupEnd::Assigns;
+    const PassOp* const op = frame.op;
+    [[maybe_unused]] StoredNumber taken{ValueType::None, 0.0f};
+    const bool fast = IsDefinedNamedVariable(op->symbolRef) &&
+                      (literal ? RoomForNumbers(2) : IsDefinedNamedVariable(op[1].symbolRef));
+    if (fast) [[likely]] {
+        if (KnownOperatorEndsRun<rule, literal, OperandSource::Name, kSecond, takes>(frame, op + 2, taken)) {
+            return OpNext::EndsRun;
+        }
+    } else {
+        if (EndsRunAt<Rule::VariableRead>(frame, op)) [[unlikely]] return OpNext::EndsRun;
+        if (EndsRunAt<RuleMaking(kSecond)>(frame, op + 1)) [[unlikely]] return OpNext::EndsRun;
+        if (EndsRunAt<rule>(frame, op + 2)) [[unlikely]] return OpNext::EndsRun;
+    }
+    if constexpr (kEnd == GroupEnd::Assigns) {
+        if (AssignmentEndsRun(frame, op + 3, taken)) [[unlikely]] return OpNext::EndsRun;
+    }
+    if constexpr (kEnd == GroupEnd::Tested || kEnd == GroupEnd::LoopTested) {
+        bool ranThenEnd = false;
+        if (TestLeftRun<kEnd>(frame, op + 3, ranThenEnd)) return ranThenEnd ? OpNext::Checked : OpNext::Here;
+    }
+    frame.op = op + (kEnd == GroupEnd::AtOperator ? 2 : 3);
+    return OpNext::InRun;
+}
+
+// A literal or a name, then the operator it is the right operand of (the
+// left one an expression made before), then its end: nothing or an
+// assignment. The fast path needs the operand known: a literal always is,
+// given room for its temporary and the result's; a name is when defined.
+template <NumberOperator kOperator, OperandSource kSource, GroupEnd kEnd>
+[[gnu::always_inline]] inline OpNext OperandGroup(PassFrame& frame) {
+    static_assert(kEnd == GroupEnd::AtOperator || kEnd == GroupEnd::Assigns);
+    constexpr Rule rule = OperatorRule(kOperator);
+    constexpr bool literal = kSource == OperandSource::Literal;
+    constexpr bool assigns = kEnd == GroupEnd::Assigns;
+    const PassOp* const op = frame.op;
+    [[maybe_unused]] StoredNumber taken{ValueType::None, 0.0f};
+    const bool fast = literal ? RoomForNumbers(2) : IsDefinedNamedVariable(op->symbolRef);
+    if (fast) [[likely]] {
+        if (KnownOperatorEndsRun<rule, literal, OperandSource::Slot, kSource, assigns>(frame, op + 1, taken)) {
+            return OpNext::EndsRun;
+        }
+    } else {
+        if (EndsRunAt<RuleMaking(kSource)>(frame, op)) [[unlikely]] return OpNext::EndsRun;
+        if (EndsRunAt<rule>(frame, op + 1)) [[unlikely]] return OpNext::EndsRun;
+    }
+    if constexpr (assigns) {
+        if (AssignmentEndsRun(frame, op + 2, taken)) [[unlikely]] return OpNext::EndsRun;
+    }
+    frame.op = op + (assigns ? 2 : 1);
+    return OpNext::InRun;
+}
+
+}  // namespace
+}  // namespace fennimarch

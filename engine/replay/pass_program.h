@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "replay/pass_op_kinds.h"
 #include "token.h"
 
 namespace fennimarch {
@@ -16,7 +17,7 @@ namespace fennimarch {
 // scanner's visible state (the token read last, the line) is set from the
 // op only before work that may write an error line.
 struct PassOp {
-    std::uint8_t kind;           // how it runs: its rule, or a group (pass_program.cpp)
+    OpKind kind;                 // how it runs: its rule, or a group (pass_op_kinds.h)
     std::uint8_t rule;
     bool control;                // runs in every execution state (a skip resumes at it)
     std::uint16_t nextControl;   // index of the next control op: where a skip resumes
