@@ -12,7 +12,7 @@
 // same way whatever number of passes it took. A record may be a prefix of a
 // pass: recording stops where the parse meets an error, where the stacks
 // grow, where the record reaches its bound (a share of the text it
-// covers), or where the memory ceiling leaves no room for it; the parse goes on
+// covers), or where the memory ceiling exits no room for it; the parse goes on
 // normally from there, in exactly the state the full mechanism would be in.
 //
 // The records belong to one parse: they hold positions of its text. Their
@@ -75,7 +75,7 @@ bool RunPassProgram(const PassRecording& recording, PassRecordings& records, Par
 // the scanner's effects of each token), pass after pass while the loop
 // repeats, and stops before an inner loop's WHILE that `records` hold a
 // record for. Returns false when the run must end; otherwise the stacks,
-// `state` and `lookahead` are the driver's as the replay leaves them.
+// `state` and `lookahead` are the driver's as the replay exits them.
 bool ReplayEvents(const PassRecording& recording, PassRecordings& records, ParseStacks& stacks, int& state,
                   std::int32_t& lookahead);
 
@@ -88,7 +88,7 @@ public:
         auto found = byKey_.find(Key(position, state));
         return found == byKey_.end() ? nullptr : found->second.get();
     }
-    // A new empty record, or null when the ceiling leaves no room for it.
+    // A new empty record, or null when the ceiling exits no room for it.
     PassRecording* Start(std::uint32_t position, int state, std::size_t& charged);
     void Clear();
 

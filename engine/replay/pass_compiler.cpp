@@ -67,8 +67,8 @@ bool PlaceActions(const PassRecording& recording, PassProgram& program) {
                     op.lines = lines;
                     if (row.role == ReplayRole::LoopEnd) {
                         const int depth = top - row.length;
-                        op.leave = static_cast<std::uint16_t>(program.leaves.size());
-                        program.leaves.push_back({static_cast<std::uint32_t>(program.states.size()),
+                        op.exit = static_cast<std::uint16_t>(program.exits.size());
+                        program.exits.push_back({static_cast<std::uint32_t>(program.states.size()),
                                                   static_cast<std::uint32_t>(depth), last->end, event.state, tokenValue});
                         program.states.insert(program.states.end(), states.begin() + 1, states.begin() + 1 + depth);
                     }

@@ -19,7 +19,7 @@ struct PassFrame {
     const PassOp* ops;
     const PassOp* last;  // the loop's end
     const PassProgram& program;
-    const PassOp* op;  // the op that runs; a body leaves it at the last op it ran
+    const PassOp* op;  // the op that runs; a body exits it at the last op it ran
     bool repeated;     // with Leave: the loop left repeats
 };
 
@@ -29,7 +29,7 @@ enum class OpNext : std::uint8_t {
     Checked,  // the next op, or where a skip that starts there resumes
     Here,     // the op the body left in the frame
     NewPass,  // a new pass of the program's own loop, at the frame's op
-    Leave,    // the end of a loop: the program leaves there
+    Leave,    // the end of a loop: the program exits there
     EndsRun,  // an action ended the run
 };
 
@@ -60,7 +60,7 @@ template <Rule R, class Site = PassSite<false>>
 }
 
 // One op: its rule's action. An expression action's general case may end
-// the run; a control action that leaves Run goes on at the end of what it
+// the run; a control action that exits Run goes on at the end of what it
 // skips; the end of a loop may leave the program.
 template <Rule R>
 [[gnu::always_inline]] inline OpNext RuleOp(PassFrame& frame) {
@@ -94,7 +94,7 @@ template <Rule R>
 
 // The end of a then-branch or an if (`First`), then the end of an if: the
 // first's skip would resume at the second, which runs next either way and
-// never leaves Run.
+// never exits Run.
 template <Rule First>
 [[gnu::always_inline]] inline void RunIfEndPair(PassFrame& frame) {
     {
@@ -162,25 +162,25 @@ constexpr Rule RuleMaking(OperandSource source) {
 // first, reads them before their ops run; then the operand ops run, the
 // first only when `kLeft` says the op two before makes it, then the
 // operator. Its site is not const: the compiler keeps a const object made
-// by a call in memory, and stores it whole on every pass. `taken`: with
-// `kTakes`, the number the operator made inline for the assignment after
+// by a call in memory, and stores it whole on every pass. `assigned`: with
+// `kAssigned`, the number the operator made inline for the assignment after
 // it (AssignSite).
-template <Rule R, bool kRoomKnown, OperandSource kLeft, OperandSource kRight, bool kTakes>
-[[gnu::always_inline]] inline bool KnownOperatorEndsRun(const PassFrame& frame, const PassOp* at, StoredNumber& taken) {
-    auto operatorSite = GroupSite<kRoomKnown, kLeft, kRight, kTakes>::Make(frame.values, at);
+template <Rule R, bool kRoomKnown, OperandSource kLeft, OperandSource kRight, bool kAssigned>
+[[gnu::always_inline]] inline bool KnownOperatorEndsRun(const PassFrame& frame, const PassOp* at, StoredNumber& assigned) {
+    auto operatorSite = GroupSite<kRoomKnown, kLeft, kRight, kAssigned>::Make(frame.values, at);
     if constexpr (kLeft != OperandSource::Slot) {
         if (EndsRunAt<RuleMaking(kLeft), PassSite<false, true>>(frame, at - 2)) [[unlikely]] return true;
     }
     if (EndsRunAt<RuleMaking(kRight), PassSite<kRoomKnown, true>>(frame, at - 1)) [[unlikely]] return true;
     if (actions::OperatorAction<R>(operatorSite) == ActionEnd::EndsRun) [[unlikely]] return true;
-    taken = operatorSite.made;
+    assigned = operatorSite.made;
     return false;
 }
 
 // The assignment that closes a group at `at` (AssignSite); true when it
 // ended the run.
-[[gnu::always_inline]] inline bool AssignmentEndsRun(const PassFrame& frame, const PassOp* at, StoredNumber taken) {
-    AssignSite site{{frame.values, at}, taken};
+[[gnu::always_inline]] inline bool AssignmentEndsRun(const PassFrame& frame, const PassOp* at, StoredNumber assigned) {
+    AssignSite site{{frame.values, at}, assigned};
     return actions::AssignAction<Rule::Assignment>(site) == ActionEnd::EndsRun;
 }
 
@@ -211,26 +211,25 @@ template <GroupEnd kEnd>
 // and $3 its slots), then its end. The fast path needs both operands known:
 // a name is when defined; a literal always is, given room for its
 // temporary and the result's.
-template <NumberOperator kOperator, OperandSource kSecond, GroupEnd kEnd>
+template <Rule kOperator, OperandSource kSecond, GroupEnd kEnd>
 [[gnu::always_inline]] inline OpNext OperatorGroup(PassFrame& frame) {
-    constexpr Rule rule = OperatorRule(kOperator);
     constexpr bool literal = kSecond == OperandSource::Literal;
-    constexpr bool takes = kEnd == GroupEnd::Assigns;
+    constexpr bool assignsResult = kEnd == GroupEnd::Assigns;
     const PassOp* const op = frame.op;
-    [[maybe_unused]] StoredNumber taken{ValueType::None, 0.0f};
+    [[maybe_unused]] StoredNumber assigned{ValueType::None, 0.0f};
     const bool fast = IsDefinedNamedVariable(op->symbolRef) &&
                       (literal ? RoomForNumbers(2) : IsDefinedNamedVariable(op[1].symbolRef));
     if (fast) [[likely]] {
-        if (KnownOperatorEndsRun<rule, literal, OperandSource::Name, kSecond, takes>(frame, op + 2, taken)) {
+        if (KnownOperatorEndsRun<kOperator, literal, OperandSource::Name, kSecond, assignsResult>(frame, op + 2, assigned)) {
             return OpNext::EndsRun;
         }
     } else {
         if (EndsRunAt<Rule::VariableRead>(frame, op)) [[unlikely]] return OpNext::EndsRun;
         if (EndsRunAt<RuleMaking(kSecond)>(frame, op + 1)) [[unlikely]] return OpNext::EndsRun;
-        if (EndsRunAt<rule>(frame, op + 2)) [[unlikely]] return OpNext::EndsRun;
+        if (EndsRunAt<kOperator>(frame, op + 2)) [[unlikely]] return OpNext::EndsRun;
     }
     if constexpr (kEnd == GroupEnd::Assigns) {
-        if (AssignmentEndsRun(frame, op + 3, taken)) [[unlikely]] return OpNext::EndsRun;
+        if (AssignmentEndsRun(frame, op + 3, assigned)) [[unlikely]] return OpNext::EndsRun;
     }
     if constexpr (kEnd == GroupEnd::Tested || kEnd == GroupEnd::LoopTested) {
         bool ranThenEnd = false;
@@ -244,28 +243,39 @@ template <NumberOperator kOperator, OperandSource kSecond, GroupEnd kEnd>
 // left one an expression made before), then its end: nothing or an
 // assignment. The fast path needs the operand known: a literal always is,
 // given room for its temporary and the result's; a name is when defined.
-template <NumberOperator kOperator, OperandSource kSource, GroupEnd kEnd>
+template <Rule kOperator, OperandSource kSource, GroupEnd kEnd>
 [[gnu::always_inline]] inline OpNext OperandGroup(PassFrame& frame) {
     static_assert(kEnd == GroupEnd::AtOperator || kEnd == GroupEnd::Assigns);
-    constexpr Rule rule = OperatorRule(kOperator);
     constexpr bool literal = kSource == OperandSource::Literal;
     constexpr bool assigns = kEnd == GroupEnd::Assigns;
     const PassOp* const op = frame.op;
-    [[maybe_unused]] StoredNumber taken{ValueType::None, 0.0f};
+    [[maybe_unused]] StoredNumber assigned{ValueType::None, 0.0f};
     const bool fast = literal ? RoomForNumbers(2) : IsDefinedNamedVariable(op->symbolRef);
     if (fast) [[likely]] {
-        if (KnownOperatorEndsRun<rule, literal, OperandSource::Slot, kSource, assigns>(frame, op + 1, taken)) {
+        if (KnownOperatorEndsRun<kOperator, literal, OperandSource::Slot, kSource, assigns>(frame, op + 1, assigned)) {
             return OpNext::EndsRun;
         }
     } else {
         if (EndsRunAt<RuleMaking(kSource)>(frame, op)) [[unlikely]] return OpNext::EndsRun;
-        if (EndsRunAt<rule>(frame, op + 1)) [[unlikely]] return OpNext::EndsRun;
+        if (EndsRunAt<kOperator>(frame, op + 1)) [[unlikely]] return OpNext::EndsRun;
     }
     if constexpr (assigns) {
-        if (AssignmentEndsRun(frame, op + 2, taken)) [[unlikely]] return OpNext::EndsRun;
+        if (AssignmentEndsRun(frame, op + 2, assigned)) [[unlikely]] return OpNext::EndsRun;
     }
     frame.op = op + (assigns ? 2 : 1);
     return OpNext::InRun;
+}
+
+// The body of op kind K, as its row in the kinds' list says.
+template <OpKind K>
+[[gnu::always_inline]] inline OpNext RunOpKind(PassFrame& frame) {
+    constexpr OpKindRow row = kOpKinds[static_cast<int>(K)];
+    if constexpr (row.shape == OpShape::RuleOp) return RuleOp<row.rule>(frame);
+    if constexpr (row.shape == OpShape::OperatorGroup) return OperatorGroup<row.rule, row.operand, row.end>(frame);
+    if constexpr (row.shape == OpShape::OperandGroup) return OperandGroup<row.rule, row.operand, row.end>(frame);
+    if constexpr (row.shape == OpShape::IfEndPair) return IfEndPair<row.rule>(frame);
+    if constexpr (row.shape == OpShape::ThenEndElse) return ThenEndElse(frame);
+    if constexpr (row.shape == OpShape::LiteralLoopHead) return LiteralLoopHead(frame);
 }
 
 }  // namespace

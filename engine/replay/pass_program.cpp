@@ -52,22 +52,28 @@
     }                                                                                         \
     __builtin_unreachable()
 
+// Builds that check the code (sanitizers, the fuzzer) run each body as a
+// function of its own: one function holding every op's code takes their
+// instrumentation many minutes to compile. Otherwise each body is inlined
+// where its kind's label is.
+#if defined(FENNIMARCH_SEPARATE_OP_BODIES)
+#define FENNIMARCH_BODY(...) OutOfLine<&__VA_ARGS__>
+#else
+#define FENNIMARCH_BODY(...) __VA_ARGS__
+#endif
+
 // The code of each kind: its label, its body, and the dispatch after it.
-#define FENNIMARCH_RULE_OP_CODE(name, ...) \
-    FENNIMARCH_OP_LABEL(name) FENNIMARCH_GO_ON(RuleOp<Rule::name>(frame));
-#define FENNIMARCH_GROUP_OP_CODE(kind, shape, rule, source, end) \
-    FENNIMARCH_OP_LABEL(kind) FENNIMARCH_GO_ON((FENNIMARCH_##shape##_BODY(rule, source, end)(frame)));
-#define FENNIMARCH_OperatorGroup_BODY(rule, source, end) \
-    OperatorGroup<RowOf(Rule::rule).op, OperandSource::source, GroupEnd::end>
-#define FENNIMARCH_OperandGroup_BODY(rule, source, end) \
-    OperandGroup<RowOf(Rule::rule).op, OperandSource::source, GroupEnd::end>
-#define FENNIMARCH_IfEndPair_BODY(rule, source, end) IfEndPair<Rule::rule>
-#define FENNIMARCH_ThenEndElse_BODY(rule, source, end) ThenEndElse
-#define FENNIMARCH_LiteralLoopHead_BODY(rule, source, end) LiteralLoopHead
+#define FENNIMARCH_OP_CODE(kind, ...) \
+    FENNIMARCH_OP_LABEL(kind) FENNIMARCH_GO_ON(FENNIMARCH_BODY(RunOpKind<OpKind::kind>)(frame));
 #define FENNIMARCH_OP_ADDRESS(kind, ...) &&op_##kind,
 
 namespace fennimarch {
 namespace {
+
+template <auto body>
+[[gnu::noinline]] OpNext OutOfLine(PassFrame& frame) {
+    return body(frame);
+}
 
 enum class InnerLoop : std::uint8_t { NotRun, Ended, Left, RunEnded };
 
@@ -102,17 +108,17 @@ InnerLoop RunInnerLoop(PassRecordings& records, ParseStacks& stacks, int& state,
 
 // Runs the program of `recording` from `start`, its pass's base entry at
 // `base`, with the line ends before the pass in passLineBase, pass after pass
-// while the loop repeats, until it leaves: as RunPassProgram, but where an
-// inner loop repeats it leaves, and tells where in passInnerRepeat.
+// while the loop repeats, until it exits: as RunPassProgram, but where an
+// inner loop repeats it exits, and tells where in passInnerRepeat.
 // Runs the program of `recording` from `start`, its pass's base entry at
 // `base`, with the line ends before the pass in passLineBase, pass after pass
-// while the loop repeats, until it leaves: as RunPassProgram, but where an
-// inner loop repeats it leaves, and tells where in passInnerRepeat.
+// while the loop repeats, until it exits: as RunPassProgram, but where an
+// inner loop repeats it exits, and tells where in passInnerRepeat.
 [[gnu::noinline]] bool RunPassOps(const PassRecording& recording, ParseStacks& stacks, int& state, const PassOp* start, int base) {
     const PassProgram& program = recording.program;
     const PassOp* const ops = program.ops.data();
     PassFrame frame{stacks.values + base, ops, ops + program.ops.size() - 1, program, start, false};
-    passFresh = FreshNumber{};
+    passLastMade = LastMadeNumber{};
 
 #if FENNIMARCH_COMPUTED_GOTO
     // The kinds' code addresses, in the order of OpKind.
@@ -136,8 +142,8 @@ pass:
 dispatch:
     switch (frame.op->kind) {
 #endif
-        FENNIMARCH_GRAMMAR_RULES(FENNIMARCH_RULE_OP_CODE)
-        FENNIMARCH_GROUP_OP_KINDS(FENNIMARCH_GROUP_OP_CODE)
+        FENNIMARCH_GRAMMAR_RULES(FENNIMARCH_OP_CODE)
+        FENNIMARCH_GROUP_OP_KINDS(FENNIMARCH_OP_CODE)
 #if !FENNIMARCH_COMPUTED_GOTO
         case OpKind::Count: break;
     }
@@ -145,7 +151,7 @@ dispatch:
 
 leave : {
     const PassOp* const op = frame.op;
-    const PassLeave& leaving = program.leaves[op->leave];
+    const PassExit& leaving = program.exits[op->exit];
     const int depth = static_cast<int>(leaving.snapshotLength);
     const int exposed = depth == 0 ? recording.state : program.states[leaving.snapshot + depth - 1];
     const bool resumes = frame.repeated && RepeatResumesIn(exposed);
@@ -186,7 +192,7 @@ leave : {
 }  // namespace
 
 // Where an inner loop repeats and the pass goes on after it (the own loop's
-// end is the last op), the program leaves with the stacks as the driver's
+// end is the last op), the program exits with the stacks as the driver's
 // would be; the inner loop's own program runs it to its end, and the program
 // goes on with the rest of the pass, whose line ends count on from the
 // loop's last.
@@ -198,7 +204,7 @@ bool RunPassProgram(const PassRecording& recording, PassRecordings& records, Par
         if (!RunPassOps(recording, stacks, state, start, base)) return false;
         const PassOp* const innerEnd = passInnerRepeat;
         if (innerEnd == nullptr) return true;
-        switch (RunInnerLoop(records, stacks, state, recording.program.leaves[innerEnd->leave].gotoState)) {
+        switch (RunInnerLoop(records, stacks, state, recording.program.exits[innerEnd->exit].gotoState)) {
             case InnerLoop::NotRun:
             case InnerLoop::Left: return true;
             case InnerLoop::RunEnded: return false;

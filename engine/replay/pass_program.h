@@ -28,7 +28,7 @@ struct PassOp {
     std::uint16_t skipTo;
     std::int16_t top;            // the top slot, relative to the pass's base entry
     std::int16_t result;         // the $$ slot, relative to the base entry
-    std::uint16_t leave;         // the end of a loop: its entry in `leaves`
+    std::uint16_t exit;          // the end of a loop: its entry in `exits`
     ValueRef symbolRef;          // the entry the rule's name token stands for
     std::uint32_t tokenStart;    // the token read last before this action
     std::uint32_t tokenLength;
@@ -39,7 +39,7 @@ struct PassOp {
 // What the parse looks like after the end of a loop, for leaving the
 // program there: the states above the base entry, the scanner's position
 // and token value, and the state the loop statement leads to.
-struct PassLeave {
+struct PassExit {
     std::uint32_t snapshot;      // first of its states in `states`
     std::uint32_t snapshotLength;
     std::uint32_t scanEnd;
@@ -49,7 +49,7 @@ struct PassLeave {
 
 struct PassProgram {
     std::vector<PassOp> ops;
-    std::vector<PassLeave> leaves;
+    std::vector<PassExit> exits;
     std::vector<std::int16_t> states;  // state stacks to restore when leaving
     std::int32_t passLines = 0;        // line ends counted in one whole pass
     // Whenever its own loop repeats, the driver would find this program
@@ -58,7 +58,7 @@ struct PassProgram {
     bool restartsInPlace = false;
 
     std::size_t Bytes() const {
-        return ops.capacity() * sizeof(PassOp) + leaves.capacity() * sizeof(PassLeave) +
+        return ops.capacity() * sizeof(PassOp) + exits.capacity() * sizeof(PassExit) +
                states.capacity() * sizeof(std::int16_t);
     }
 };

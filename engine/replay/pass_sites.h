@@ -22,23 +22,23 @@ std::int64_t passLineBase = 0;
 // The temporary made inline last and its number. Only general cases can
 // change a temporary already made, and each forgets it first, so an
 // operand naming it needs no look in the store.
-struct FreshNumber {
+struct LastMadeNumber {
     static constexpr ValueRef kNone = ~ValueRef{0};  // no temporary's number, no variable's slot
     ValueRef ref = kNone;
     float number = 0.0f;
 };
 
-// The running program's, kept once as the line base is: a pointer to it in
-// every op's site was stored on every op.
-FreshNumber passFresh;
+// The running program's, kept once, as the line base is: a pointer to it in
+// every op's site would be stored on every op.
+LastMadeNumber passLastMade;
 
 // The site of an op: the recorded token value and name, and the scanner
 // made to show what it would at the op before an action's general case.
 // `kRoomKnown`: the op's group has made sure of room for its numbers.
 // `kKnownOperand`: the op makes an operand that the operator of its group
 // takes from the op itself (GroupSite), and whose slot the operator's
-// result replaces or leaves above the stack: so its result stays off the
-// stack, and off the fresh register, which keeps a temporary still true.
+// result replaces or exits above the stack: so its result stays off the
+// stack, and off the last-made number, which keeps a temporary still true.
 template <bool kRoomKnown, bool kKnownOperand = false>
 struct PassSite {
     SemanticValue* frame;  // the pass's base entry
@@ -60,11 +60,11 @@ struct PassSite {
     template <Rule R>
     [[gnu::always_inline]] StoredNumber Operand(int k) const {
         const ValueRef ref = Top()[SlotOffset(R, k)].ref;
-        if (ref == passFresh.ref) return {ValueType::Number, passFresh.number};
+        if (ref == passLastMade.ref) return {ValueType::Number, passLastMade.number};
         return PeekStored<false>(ref);
     }
     [[gnu::always_inline]] void MadeNumber(ValueRef ref, float number) const {
-        if constexpr (!kKnownOperand) passFresh = {ref, number};
+        if constexpr (!kKnownOperand) passLastMade = {ref, number};
     }
     [[gnu::always_inline]] static bool RoomForNumber() { return kRoomKnown || RoomForNumbers(1); }
 
@@ -85,7 +85,7 @@ struct PassSite {
     // Where a long pass sees a stop request: every general case of an action,
     // the only place an op's work is not small and bounded.
     [[gnu::always_inline]] bool EnterSlowPath() const {
-        passFresh.ref = FreshNumber::kNone;
+        passLastMade.ref = LastMadeNumber::kNone;
         ShowToken(op->tokenStart, op->tokenLength, passLineBase + op->lines);
         return RunGoesOn();
     }
@@ -100,20 +100,20 @@ struct PassSite {
 // room for the literal's temporary (then it holds the literal's number).
 // So it reads no slot back from the stack, where the compiler cannot tell
 // the slots from the stored values, and must load and test them again.
-// `kTakes`: the assignment after the operator takes the number it makes
-// inline from `made` (AssignSite), not from the fresh register, which then
+// `kAssigned`: the assignment after the operator takes the number it makes
+// inline from `made` (AssignSite), not from the last-made number, which then
 // stays as it was, still true.
 // `kLeft`, `kRight`: where the operator finds each operand's stored value:
 // in its stack slot, or, known from the op that made it, in the entry of
 // the name that op read or in the literal that op made a temporary of.
-template <bool kRoomKnown, OperandSource kLeft, OperandSource kRight, bool kTakes = false>
+template <bool kRoomKnown, OperandSource kLeft, OperandSource kRight, bool kAssigned = false>
 struct GroupSite : PassSite<kRoomKnown> {
     // The known operands, read when the site is made: before the ops that
     // make them store their temporaries, whose stores the compiler cannot
     // tell from the ops' fields and the names' entries.
     StoredNumber left;
     StoredNumber right;
-    // With `kTakes`: the number the operator made inline, none if it took
+    // With `kAssigned`: the number the operator made inline, none if it took
     // its general case.
     mutable StoredNumber made{ValueType::None, 0.0f};
 
@@ -136,7 +136,7 @@ struct GroupSite : PassSite<kRoomKnown> {
         return PassSite<kRoomKnown>::template Operand<R>(k);
     }
     [[gnu::always_inline]] void MadeNumber(ValueRef ref, float number) const {
-        if constexpr (kTakes) {
+        if constexpr (kAssigned) {
             made = {ValueType::Number, number};
         } else {
             PassSite<kRoomKnown>::MadeNumber(ref, number);
@@ -158,26 +158,26 @@ struct GroupSite : PassSite<kRoomKnown> {
 };
 
 // The site of the assignment that closes a group, whose operator, when it
-// made its number inline, left it in `taken` (GroupSite::made), and else
+// made its number inline, left it in `assigned` (GroupSite::made), and else
 // took its general case, which wrote its slot.
 struct AssignSite : PassSite<false> {
-    StoredNumber taken;
+    StoredNumber assigned;
 
     template <Rule R>
     [[gnu::always_inline]] StoredNumber Operand(int k) const {
-        if (taken.type == ValueType::Number) return taken;
+        if (assigned.type == ValueType::Number) return assigned;
         return PassSite<false>::template Operand<R>(k);
     }
 };
 
 // The site of the if condition that closes a group. The group's operator
-// either made its result inline, as the fresh number, or took its general
-// case, which forgets the fresh number: so while there is one, it is what
+// either made its result inline, as the last-made number, or took its
+// general case, which forgets that number: so while there is one, it is what
 // the condition tests.
 struct TestSite : PassSite<false> {
     template <Rule R>
     [[gnu::always_inline]] StoredNumber Operand(int k) const {
-        if (passFresh.ref != FreshNumber::kNone) return {ValueType::Number, passFresh.number};
+        if (passLastMade.ref != LastMadeNumber::kNone) return {ValueType::Number, passLastMade.number};
         return PassSite<false>::template Operand<R>(k);
     }
 };
