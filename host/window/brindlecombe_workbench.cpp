@@ -164,9 +164,9 @@ void CBrindlecombeDlg::OnEngineRestarted(bool ok) {
 void CBrindlecombeDlg::ShowShortcuts() {
     // The commands come from the list; these keys belong to no command.
     overlay_->ShowFor(commands_, {
-                                     {u"Ctrl+wheel"_s, u"Zoom in, out"_s},
-                                     {u"Double-click"_s, u"On an error line: go to its script line"_s},
-                                     {u"Esc"_s, u"Close the find bar, else the window (the script is kept)"_s},
+                                     {u"Ctrl+wheel"_s, u"Zoom"_s},
+                                     {u"Double-click"_s, u"On an error: go to its line"_s},
+                                     {u"Esc"_s, u"Close the find bar, else the window"_s},
                                  });
 }
 

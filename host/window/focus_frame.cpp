@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
@@ -71,9 +72,10 @@ private:
     }
 
     void Place() {
-        // A panel over the whole window (the keys overlay) is no control.
+        // A panel over the whole window (the keys overlay) is no control,
+        // nor is the menu bar while the keyboard walks its menus.
         if (target_ == nullptr || !target_->isVisibleTo(parentWidget()) ||
-            target_->size() == parentWidget()->size()) {
+            target_->size() == parentWidget()->size() || qobject_cast<QMenuBar*>(target_.data()) != nullptr) {
             hide();
             return;
         }

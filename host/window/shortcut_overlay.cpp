@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <cstdlib>
 
 #include "window/menu_bar.h"
 
@@ -26,7 +27,8 @@ QString Group(const QString& title, const QString& rows) {
     return u"<p><b><u>%1</u></b></p><table cellspacing=1>%2</table>"_s.arg(title.toHtmlEscaped(), rows);
 }
 
-// The groups in `columns` columns, in order, each column about as long.
+// The groups in `columns` columns, in order, each about as long: a column
+// ends where that comes nearer its share of all rows than going on would.
 QString Columns(const QStringList& groups, const QList<int>& lengths, int columns) {
     int total = 0;
     for (int length : lengths) total += length;
@@ -37,9 +39,10 @@ QString Columns(const QStringList& groups, const QList<int>& lengths, int column
     for (qsizetype i = 0; i < groups.size(); ++i) {
         cell += groups[i];
         filled += lengths[i];
+        const int share = total * column / columns;
         const bool last = i + 1 == groups.size();
-        if (last || (column < columns && filled * columns >= total * column)) {
-            cells += u"<td valign=top style='padding: 0 12px'>%1</td>"_s.arg(cell);
+        if (last || (column < columns && std::abs(filled - share) <= std::abs(filled + lengths[i + 1] - share))) {
+            cells += u"<td valign=top style='padding: 0 6px'>%1</td>"_s.arg(cell);
             cell.clear();
             ++column;
         }
@@ -62,6 +65,10 @@ ShortcutOverlay::ShortcutOverlay(QWidget* parent)
     setObjectName(u"ShortcutOverlay"_s);
     setFocusPolicy(Qt::StrongFocus);
     table_->setTextFormat(Qt::RichText);
+    // A point smaller than the dialog's: two columns fit the template's width.
+    QFont small = table_->font();
+    small.setPointSizeF(qMax(6.0, small.pointSizeF() - 1));
+    table_->setFont(small);
     table_->setAlignment(Qt::AlignCenter);
     QPalette colours = table_->palette();
     colours.setColor(QPalette::WindowText, Qt::white);
@@ -86,7 +93,7 @@ void ShortcutOverlay::ShowFor(const QList<QAction*>& actions, const QList<KeyRow
         int count = 0;
         for (const QAction* action : MenuCommands(actions, menu)) {
             if (!action->isSeparator()) {
-                rows += Row(ShortcutText(action), action->text().remove(u'&'));
+                rows += Row(action->shortcut().toString(QKeySequence::NativeText), action->text().remove(u'&'));
                 ++count;
             }
         }

@@ -21,9 +21,9 @@ public:
         QString keys;
         QString meaning;
     };
-    // Shows the commands of `actions` (their texts and shortcuts, under
-    // their menus' names), then `more`, over the whole parent, in as many
-    // columns as its width holds.
+    // Shows the commands of `actions` (their texts and first shortcuts, as
+    // the menus show them, under their menus' names), then `more`, over
+    // the whole parent, in as many columns as its width holds.
     void ShowFor(const QList<QAction*>& actions, const QList<KeyRow>& more = {});
     // The rich text shown.
     QString Text() const;

@@ -225,7 +225,8 @@ private slots:
         for (const QAction* command : dialog_->Commands()) {
             if (command->isSeparator()) continue;
             QVERIFY2(text.contains(CommandText(command).toHtmlEscaped()), qPrintable(command->text()));
-            QVERIFY2(text.contains(ShortcutText(command).toHtmlEscaped()), qPrintable(ShortcutText(command)));
+            const QString key = command->shortcut().toString(QKeySequence::NativeText);
+            QVERIFY2(text.contains(key.toHtmlEscaped()), qPrintable(key));
         }
         for (const QString& wanted : {u"Undo"_s, u"Redo"_s, u"Ctrl+Shift+Tab"_s, u"Run Selection"_s, u"Edit"_s}) {
             QVERIFY2(text.contains(wanted), qPrintable(wanted));
