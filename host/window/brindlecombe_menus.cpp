@@ -181,8 +181,12 @@ void CBrindlecombeDlg::InstallCommands() {
     });
     connect(ScriptText, &QPlainTextEdit::selectionChanged, this, &CBrindlecombeDlg::UpdateCommands);
     AddMenuSeparator(M::Run);
-    AddCommand(M::Run, u"Next &Error"_s, {Keys(Qt::Key_F4)}, [this] { GoToNextError(true); });
-    AddCommand(M::Run, u"Pre&vious Error"_s, {Keys(Qt::SHIFT | Qt::Key_F4)}, [this] { GoToNextError(false); });
+    const auto hasErrors = [this] { return !OutputText->Lines().Errors().empty(); };
+    for (QAction* step : {AddCommand(M::Run, u"Next &Error"_s, {Keys(Qt::Key_F4)}, [this] { GoToNextError(true); }),
+                          AddCommand(M::Run, u"Pre&vious Error"_s, {Keys(Qt::SHIFT | Qt::Key_F4)},
+                                     [this] { GoToNextError(false); })}) {
+        FollowState(step, [hasErrors](QAction* command) { command->setEnabled(hasErrors()); });
+    }
     AddMenuSeparator(M::Run);
     QAction* restart = AddCommand(M::Run, u"Restart E&ngine"_s, {Keys(Qt::CTRL | Qt::Key_F6)}, [this] { Restart(); });
     // A paused run can be ended for it; a running one cannot.

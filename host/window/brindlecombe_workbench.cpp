@@ -124,6 +124,9 @@ void CBrindlecombeDlg::OnErrorArrived(std::string_view bytes, const RunError& er
         }
     }
     OutputText->AppendError(bytes, error.place);
+    if (error.first) {
+        UpdateCommands();  // F4 has an error to go to
+    }
 }
 
 void CBrindlecombeDlg::GoToNextError(bool forward) {

@@ -10,12 +10,14 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <map>
 
 #include "dialog_fixture.h"
 #include "host_test_main.h"
 #include "inspect/inspector_column.h"
 #include "inspect/variables_table.h"
+#include "run/run_span.h"
 #include "inspect/step_panel.h"
 #include "window/menu_bar.h"
 #include "window/shortcut_overlay.h"
@@ -167,7 +169,8 @@ private slots:
     }
 
     // Run reads Stop during a run, Restart is disabled while one runs,
-    // Save Output As needs output, Run Selection a selection.
+    // Save Output As needs output, Next Error an error line, Run Selection
+    // a selection.
     void commandsFollowTheDialogsState() {
         QAction* run = CommandNamed(*dialog_, u"Run"_s);
         QAction* restart = CommandNamed(*dialog_, u"Restart Engine"_s);
@@ -175,7 +178,9 @@ private slots:
         QAction* selection = CommandNamed(*dialog_, u"Run Selection"_s);
         QAction* undo = CommandNamed(*dialog_, u"Undo"_s);
         QAction* menuBar = CommandNamed(*dialog_, u"Menu Bar"_s);
-        QVERIFY(run && restart && saveOutput && selection && undo && menuBar);
+        QAction* nextError = CommandNamed(*dialog_, u"Next Error"_s);
+        QVERIFY(run && restart && saveOutput && selection && undo && menuBar && nextError);
+        QVERIFY(!nextError->isEnabled());
         QVERIFY(restart->isEnabled());
         QVERIFY(!saveOutput->isEnabled());
         QVERIFY(!selection->isEnabled());
@@ -194,6 +199,7 @@ private slots:
         QCOMPARE(CommandText(run), u"Run"_s);
         QVERIFY(restart->isEnabled());
         QVERIFY(saveOutput->isEnabled());
+        QVERIFY(nextError->isEnabled());  // the stop's error line
         QTest::keyClicks(dialog_->ScriptText, u"x"_s);
         QVERIFY(undo->isEnabled());
 
@@ -201,6 +207,11 @@ private slots:
         QVERIFY(selection->isEnabled());
         CommandNamed(*dialog_, u"Clear Output"_s)->trigger();
         QVERIFY(!saveOutput->isEnabled());
+        QVERIFY(!nextError->isEnabled());
+        QVERIFY(RunScript(*dialog_, u"print(1);"_s));
+        QVERIFY(!nextError->isEnabled());
+        QVERIFY(RunScript(*dialog_, u"print(nothing);"_s));
+        QVERIFY(nextError->isEnabled());
 
         QTest::keyClick(dialog_.get(), Qt::Key_M, Qt::ControlModifier);
         QVERIFY(!menuBar->isChecked());
@@ -265,6 +276,38 @@ private slots:
         QTest::keyClick(dialog_->CleanButton, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), dialog_->Inspector->VariablesView);
         QTest::keyClick(dialog_.get(), Qt::Key_F9);
+    }
+
+    // A selection becomes its whole lines: from either end, within one
+    // line, up to (not into) a line it ends at the start of, and the last
+    // line without a line break.
+    void selectionExtendsToWholeLines_data() {
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("firstLine");
+        QTest::addColumn<int>("lineCount");
+        // "ab\ncd\nef": lines start at 0, 3 and 6.
+        QTest::newRow("inside one line") << 4 << 5 << u"cd"_s << 2 << 1;
+        QTest::newRow("across three, backwards") << 7 << 1 << u"ab\u2029cd\u2029ef"_s << 1 << 3;
+        QTest::newRow("ends at a line's start") << 0 << 3 << u"ab"_s << 1 << 1;
+        QTest::newRow("the last line") << 6 << 8 << u"ef"_s << 3 << 1;
+    }
+
+    void selectionExtendsToWholeLines() {
+        QFETCH(int, anchor);
+        QFETCH(int, position);
+        QTextDocument document(u"ab\ncd\nef"_s);
+        QTextCursor cursor(&document);
+        QCOMPARE(SelectedLines(cursor).has_value(), false);
+        cursor.setPosition(anchor);
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+        const std::optional<RunText> run = SelectedLines(cursor);
+        QVERIFY(run.has_value());
+        QTEST(run->text, "text");
+        QTEST(run->lines.firstLine, "firstLine");
+        QTEST(int(run->lines.starts.size()), "lineCount");
+        QCOMPARE(run->lines.end, run->lines.starts.front() + int(run->text.size()));
     }
 
     // The selected lines run as one run; the engine counts from their first
