@@ -156,7 +156,7 @@ CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
     InstallWorkbench();
     InstallInspector();
     InstallRunFigures();
-    InstallFocusFrame(this);
+    InstallFocusFrames();
     UpdateCommands();
     ScriptText->setFocus();
 }

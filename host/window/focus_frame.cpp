@@ -10,13 +10,14 @@
 
 namespace {
 
+const QString kFrameName = QStringLiteral("FocusFrame");
 constexpr int kFrameWidth = 2;
 constexpr int kLabelGap = 2;  // between the frame and the dotted rectangle
 
 class FocusFrame : public QWidget {
 public:
     explicit FocusFrame(QWidget* window) : QWidget(window) {
-        setObjectName(QStringLiteral("FocusFrame"));
+        setObjectName(kFrameName);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
         hide();
@@ -52,7 +53,7 @@ protected:
         return QWidget::eventFilter(watched, event);
     }
 
-private:
+public:
     // The controls of this window only; a pop-up or another window hides it.
     void Follow(QWidget* now) {
         for (QWidget* watched : watched_) {
@@ -71,6 +72,7 @@ private:
         Place();
     }
 
+private:
     void Place() {
         // A panel over the whole window (the keys overlay) is no control,
         // nor is the menu bar while the keyboard walks its menus.
@@ -91,4 +93,24 @@ private:
 
 }  // namespace
 
-void InstallFocusFrame(QWidget* window) { new FocusFrame(window); }
+void InstallFocusFrames() {
+    const char* const installed = "focusFramesInstalled";
+    if (qApp->property(installed).toBool()) {
+        return;
+    }
+    qApp->setProperty(installed, true);
+    // A window's frame is made when the focus first enters it, and follows
+    // the focus within it from then on.
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+        if (now == nullptr) {
+            return;
+        }
+        QWidget* window = now->window();
+        const Qt::WindowType type = window->windowType();
+        if (window == now || type == Qt::Popup || type == Qt::ToolTip ||
+            window->findChild<QWidget*>(kFrameName, Qt::FindDirectChildrenOnly) != nullptr) {
+            return;
+        }
+        (new FocusFrame(window))->Follow(now);
+    });
+}

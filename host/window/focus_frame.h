@@ -4,7 +4,6 @@
 // like the default button's own frame.
 #pragma once
 
-class QWidget;
-
-// The frame lives as long as `window`.
-void InstallFocusFrame(QWidget* window);
+// For every window of the application (the dialog, its question boxes and
+// its other windows), from the first focus change on; once is enough.
+void InstallFocusFrames();

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -249,7 +250,7 @@ private slots:
 
     // Tab goes script, output, Run, Clean (then the variables pane, when
     // shown) and round; Ctrl+Tab and Ctrl+Shift+Tab move on from either
-    // box; the focused control has the focus frame over it.
+    // box; the focused control has the focus frame over it, in any window.
     void focusMovesInOrderAndShowsItsFrame() {
         QWidget* frame = dialog_->findChild<QWidget*>(u"FocusFrame"_s);
         QVERIFY(frame != nullptr);
@@ -276,6 +277,15 @@ private slots:
         QTest::keyClick(dialog_->CleanButton, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), dialog_->Inspector->VariablesView);
         QTest::keyClick(dialog_.get(), Qt::Key_F9);
+
+        // Other windows of the program have it too.
+        QMessageBox box(QMessageBox::Question, u"Brindlecombe"_s, u"?"_s, QMessageBox::Yes | QMessageBox::No);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        box.button(QMessageBox::No)->setFocus();
+        QWidget* boxFrame = box.findChild<QWidget*>(u"FocusFrame"_s);
+        QVERIFY(boxFrame != nullptr && boxFrame->isVisible());
+        QCOMPARE(boxFrame->geometry(), QRect(box.button(QMessageBox::No)->mapTo(&box, QPoint()), box.button(QMessageBox::No)->size()));
     }
 
     // A selection becomes its whole lines: from either end, within one
