@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QToolTip>
 #include <algorithm>
@@ -32,9 +33,10 @@ VariablesTable::VariablesTable(VariablesModel* model, QWidget* parent) : QTableV
     setColumnWidth(VariablesModel::NameColumn, fontMetrics().horizontalAdvance(u"name_of_some"_s));
     setColumnWidth(VariablesModel::TypeColumn, fontMetrics().horizontalAdvance(u"String__"_s));
 
+    // The key is shown in the menu; keyPressEvent answers it.
     auto* copy = new QAction(u"Copy Value"_s, this);
     copy->setShortcut(QKeySequence::Copy);
-    copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    copy->setShortcutContext(Qt::WidgetShortcut);
     connect(copy, &QAction::triggered, this, &VariablesTable::CopyValues);
     addAction(copy);
     setContextMenuPolicy(Qt::CustomContextMenu);
@@ -76,6 +78,23 @@ bool VariablesTable::IsCut(const QModelIndex& index) const {
     // The cell's room for text: its width less the style's margins on both sides.
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
     return fontMetrics().horizontalAdvance(shown) > visualRect(index).width() - 2 * margin;
+}
+
+bool VariablesTable::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event) == QKeySequence::Copy) {
+        event->accept();
+        return true;
+    }
+    return QTableView::event(event);
+}
+
+void VariablesTable::keyPressEvent(QKeyEvent* event) {
+    if (event == QKeySequence::Copy) {
+        CopyValues();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 bool VariablesTable::viewportEvent(QEvent* event) {

@@ -19,6 +19,10 @@ public:
     void CopyValues() const;
 
 protected:
+    // Ctrl+C is the pane's own while it has the focus, ahead of the
+    // window's Copy command.
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
 private:

@@ -388,10 +388,17 @@ private slots:
                  qPrintable(u"%1x%2 on %3x%4"_s.arg(tip->width()).arg(tip->height()).arg(screen.width()).arg(screen.height())));
         QToolTip::hideText();
 
+        // A window-wide Ctrl+C, as an Edit menu's Copy has, does not take the key from the pane.
+        auto* windowCopy = new QAction(dialog.get());
+        windowCopy->setShortcut(QKeySequence::Copy);
+        windowCopy->setShortcutContext(Qt::WindowShortcut);
+        dialog->addAction(windowCopy);
+        QSignalSpy windowCopied(windowCopy, &QAction::triggered);
         view->setFocus();
         view->selectRow(1);
         QApplication::clipboard()->clear();
         QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(windowCopied.count(), 0);
         QCOMPARE(QApplication::clipboard()->text(), medium);
         view->selectionModel()->select(view->model()->index(2, 0),
                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
