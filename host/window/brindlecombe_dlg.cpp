@@ -10,10 +10,7 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <QSplitter>
-#include <QTableView>
-#include <QTextCursor>
 #include <QTimer>
-#include <algorithm>
 
 #include "live/live_session.h"
 #include "inspect/variables_table.h"
@@ -26,11 +23,9 @@
 #include "window/focus_frame.h"
 #include "fennimarch.hpp"
 #include "files/host_paths.h"
-#include "editor/edit_tracker.h"
 #include "editor/find_bar.h"
 #include "editor/indent_keys.h"
 #include "files/kept_script.h"
-#include "files/script_history.h"
 #include "window/status_line.h"
 #include "look/text_zoom.h"
 #include "inspect/step_panel.h"
@@ -42,7 +37,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kRunText = QStringLiteral("Run");
-const QString kStopText = QStringLiteral("Stop");
 const QString kCleanText = QStringLiteral("Clean");
 const QString kMaxOutputLinesKey = QStringLiteral("Output/MaxLines");
 const QString kWrapOutputKey = QStringLiteral("Output/WrapLines");
@@ -103,7 +97,7 @@ CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
       Inspector(new InspectorColumn(settings_, this)),
       AppIcon(LoadAppIcon()),
       Files(new FileSession(this, ScriptText, settings_, [this](const QString& message) { ShowStatus(message); })),
-      runEdits_(new EditTracker(ScriptText->document())) {
+      Runs(new RunControl({ScriptText, OutputText, Status, Inspector, RunButton}, this)) {
     setWindowIcon(AppIcon);
     setFont(DialogFont());
 
@@ -142,14 +136,10 @@ CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
     OutputText->SetWrapLines(settings_.value(kWrapOutputKey, false).toBool());
     connect(OutputText, &OutputView::WrapLinesChanged, this,
             [this](bool wrap) { settings_.setValue(kWrapOutputKey, wrap); });
-    connect(&session_, &RunSession::OutputArrived, this, [this](std::string_view bytes) {
-        if (ShowsRunOutput()) OutputText->Append(bytes);
-    });
-    connect(&session_, &RunSession::ErrorArrived, this, &CBrindlecombeDlg::OnErrorArrived);
-    connect(&session_, &RunSession::Finished, this, &CBrindlecombeDlg::OnRunFinished);
-    connect(&session_, &RunSession::CloseDue, this, [this] { QDialog::done(closeResult_); });
-    connect(&session_, &RunSession::EngineRestarted, this, &CBrindlecombeDlg::OnEngineRestarted);
-    session_.SetPlaceNow([this](std::size_t offset) { return PlaceNow(offset); });
+    connect(Runs, &RunControl::Ended, this, &CBrindlecombeDlg::RunEnded);
+    connect(Runs, &RunControl::Paused, this, &CBrindlecombeDlg::RunPaused);
+    connect(Runs, &RunControl::StateChanged, this, &CBrindlecombeDlg::UpdateCommands);
+    connect(Runs, &RunControl::CloseDue, this, [this] { QDialog::done(closeResult_); });
 
     connect(Files, &FileSession::Message, Status, &StatusLine::ShowMessage);
     Files->RestoreKeptScript();
@@ -243,94 +233,6 @@ void CBrindlecombeDlg::InstallRunShortcuts() {
     }
 }
 
-void CBrindlecombeDlg::OnRun() {
-    if (live_->IsOn()) {
-        live_->TurnOff([this] { OnRun(); });
-        return;
-    }
-    if (session_.IsRunning()) {
-        session_.StopThen(AfterStop::None);
-        return;
-    }
-    // Observed (slower: no loop replay) only when it may have to pause.
-    StartRun(StepMode::Continue, !ScriptText->Breakpoints().empty());
-}
-
-void CBrindlecombeDlg::RunSelection() {
-    if (session_.IsRunning()) {
-        Status->ShowMessage(u"A script is running: Stop it before running the selection"_s);
-        return;
-    }
-    std::optional<RunText> selected = SelectedLines(ScriptText->textCursor());
-    if (!selected) {
-        Status->ShowMessage(u"Run Selection runs the selected lines: no text is selected"_s);
-        return;
-    }
-    ScriptText->MoveBreakpointsToTokens();
-    const std::set<int> breakpoints = ScriptText->Breakpoints();
-    const bool observed = std::any_of(breakpoints.begin(), breakpoints.end(),
-                                      [&](int line) { return SpanLineOf(selected->lines, line).has_value(); });
-    StartRun(StepMode::Continue, observed, false, std::move(selected));
-}
-
-void CBrindlecombeDlg::StartRun(StepMode mode, bool observed, bool profiled, std::optional<RunText> selected) {
-    if (live_->IsOn()) {
-        live_->TurnOff([this, mode, observed, profiled, selected] { StartRun(mode, observed, profiled, selected); });
-        return;
-    }
-    if (session_.IsRunning()) {
-        return;
-    }
-    if (observed) {
-        ScriptText->MoveBreakpointsToTokens();  // edits may have emptied a line
-    }
-    RunText run = selected ? std::move(*selected) : WholeText(*ScriptText->document());
-    // First: the breakpoints become lines of the run's copy through it.
-    NoteRunStart(std::move(run.lines));
-    session_.Start(run.text, mode, observed, RunBreakpoints(), profiled);
-    NoteFiguresStart(profiled);
-    ScriptText->ClearErrorMark();
-    OutputText->BeginRun();
-    Status->ShowRunStarted();
-    RunButton->setText(kStopText);
-    UpdateCommands();
-}
-
-void CBrindlecombeDlg::OnClean() {
-    // The text goes to the history first; when it cannot, the script stays
-    // in the box, so that Clean never leaves it nowhere but in the undo.
-    QString error;
-    if (!AddToScriptHistory(ScriptText->toPlainText(), HistoryReason::Clean, &error)) {
-        Status->ShowMessage(u"Clean emptied the output only: the script could not be put in the history (%1)"_s.arg(error));
-        ClearOutput();
-        return;
-    }
-    // Removed as an edit, unlike clear(), so that it can be undone.
-    QTextCursor all(ScriptText->document());
-    all.select(QTextCursor::Document);
-    all.removeSelectedText();
-    ClearOutput();
-}
-
-void CBrindlecombeDlg::ClearOutput() {
-    session_.DiscardWaitingOutput();
-    OutputText->Clear();
-    UpdateCommands();
-}
-
-void CBrindlecombeDlg::OnRunFinished(const RunSummary& summary) {
-    RunButton->setText(kRunText);
-    ClearPause();
-    Inspector->RefreshVariables();
-    RunSummary shown = summary;
-    QString note;
-    if (!ShowRunFigures(shown, note)) Status->ShowRunEnded(shown, note);
-    // A selection's notes are by its own lines, which are not the box's.
-    if (runSpan_.firstLine != 1) inline_->SetNotes(InlineNotes());
-    UpdateCommands();
-    emit RunEnded();
-}
-
 void CBrindlecombeDlg::ShowStatus(const QString& message) {
     Status->ShowMessage(message);
     qWarning().noquote() << message;
@@ -358,5 +260,5 @@ void CBrindlecombeDlg::done(int result) {
     // Closes once a run in progress has ended, so that the engine is never
     // left running behind a closed window.
     closeResult_ = result;
-    session_.StopThen(AfterStop::Close);
+    Runs->StopThenClose();
 }

@@ -19,6 +19,7 @@
 #include "inspect/inspector_column.h"
 #include "run/run_span.h"
 #include "run/run_session.h"
+#include "window/run_control.h"
 #include "window/menu_bar.h"
 
 class EditTracker;
@@ -51,20 +52,20 @@ public:
     explicit CBrindlecombeDlg(QWidget* parent = nullptr);
     ~CBrindlecombeDlg() override;
 
-    bool IsRunning() const { return session_.IsRunning(); }
+    bool IsRunning() const { return Runs->IsRunning(); }
 
     // Closing while a script runs stops the run first and closes once it has
     // ended, so the engine is never left running behind a closed window.
     void done(int result) override;
 
     // Runs the script box's text, or stops the run in progress.
-    void OnRun();
+    void OnRun() { Runs->RunOrStop(); }
     // Runs the lines the script box's selection touches, whole, as one run
     // whose places (error marks, jumps, pauses) are the box's lines.
-    void RunSelection();
+    void RunSelection() { Runs->RunSelection(); }
     // Empties both boxes, output still on its way included; the engine's
     // variables stay as they are. Ctrl+Z in the script box brings its text back.
-    void OnClean();
+    void OnClean() { Runs->Clean(); }
 
     // Lays the controls out for the new size.
     void resizeEvent(QResizeEvent* event) override;
@@ -76,19 +77,19 @@ public:
 
     // Resets the engine to its state at program start (refused while a
     // script runs) and says so in the status line.
-    void Restart();
+    void Restart() { Runs->Restart(); }
     // Moves the script box's cursor to the place of the next (or previous)
     // error line of the output.
-    void GoToNextError(bool forward = true);
+    void GoToNextError(bool forward = true) { Runs->GoToNextError(forward); }
     void ShowShortcuts();
 
     // Seeing inside a run. F9 shows or hides the variables pane (the choice
     // is remembered). F10 and F11 step to the next statement or reduction
     // of a paused run, or start a run paused at its first one; F5 lets a
     // paused run continue to the next breakpoint (else it presses Run).
-    void StepRun(StepMode mode);
-    void ContinueOrRun();
-    bool IsPaused() const { return session_.IsPaused(); }
+    void StepRun(StepMode mode) { Runs->Step(mode); }
+    void ContinueOrRun() { Runs->ContinueOrRun(); }
+    bool IsPaused() const { return Runs->IsPaused(); }
 
     // A run's figures (brindlecombe_profile.cpp). Run with Profile counts
     // each line's statements and samples its time; View > Profile shows
@@ -104,7 +105,7 @@ public:
     ProfileTable* ProfileWindow() const { return profileTable_; }
     LiveSession* Live() const { return live_; }
     // How long the engine took for the last finished run.
-    double RunMilliseconds() const { return session_.RunMilliseconds(); }
+    double RunMilliseconds() const { return Runs->Session().RunMilliseconds(); }
 
     // Every command, with its shortcuts and its menu, as the menu bar, the
     // context menus and the F1 overlay list them; separators divide a menu.
@@ -126,7 +127,7 @@ public:
 
     // Empties the output box, output still on its way included; the script
     // and the engine's variables stay.
-    void ClearOutput();
+    void ClearOutput() { Runs->ClearOutput(); }
     // Writes the output box's bytes, as the engine wrote them, to `path`.
     bool SaveOutputAs(const QString& path);
     void ChooseFileToSaveOutput();
@@ -144,6 +145,8 @@ public:
     const QIcon AppIcon;
     // The script box's file, the kept unnamed script and the title.
     FileSession* const Files;
+    // The run: started, stepped and stopped from the boxes, shown in them.
+    RunControl* const Runs;
 
 signals:
     // A run has ended and all its output is in the output box.
@@ -157,12 +160,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void OnRunFinished(const RunSummary& summary);
-    void OnEngineRestarted(bool ok);
     DialogBaseUnits BaseUnits() const;
     // The template's size with the status line below it.
     QSize WindowTemplateSize() const;
-    void OnErrorArrived(std::string_view bytes, const RunError& error);
     void InstallWorkbench();
     void InstallCommands();
     void InstallMenuBar();
@@ -183,38 +183,21 @@ private:
     void OnInspectorShown(bool shown);
     void InstallRunShortcuts();
     void InstallInspector();
-    // The whole text, unless `selected` gives the lines to run.
-    void StartRun(StepMode mode, bool observed, bool profiled = false, std::optional<RunText> selected = std::nullopt);
     void InstallRunFigures();
-    bool StartLiveRun();
     // Edits from a run's start on move its figures with their lines.
     void NoteFiguresStart(bool profiled);
     // Shows the ended run's notes and profile, and gives the status line's
     // `note` on it; true when the status line is to say nothing (a live
     // run, whose outcome the live badge shows).
     bool ShowRunFigures(RunSummary& summary, QString& note);
-    // False while the output arriving is a live run's that was turned off.
-    bool ShowsRunOutput() const;
-    void OnPaused(const PausePoint& point);
-    void ClearPause();
-    // Positions of the run's copy of the script in the box as it is now,
-    // through the edits made since the run began; none when deleted.
-    void NoteRunStart(RunSpan lines);
-    std::optional<int> PositionNow(std::size_t offset) const;
-    std::optional<ScriptPlace> PlaceNow(std::size_t offset) const;
-    // The breakpoints as lines of the run's copy.
-    std::set<int> RunBreakpoints() const;
     void ShowAbout();
 
-    RunSession session_;
     bool shownBefore_ = false;
     ScriptHighlighter* highlighter_ = nullptr;
     ShortcutOverlay* overlay_ = nullptr;
     QList<QAction*> commands_;
     std::vector<std::pair<QAction*, std::function<void(QAction*)>>> commandStates_;
     QMenuBar* menuBar_ = nullptr;
-    EditTracker* runEdits_;  // the box's edits since the last run began
-    RunSpan runSpan_;       // the box's lines the run was given, as they were
     int closeResult_ = Rejected;
     std::unique_ptr<RunLines> heatLines_;
     std::unique_ptr<RunLines> noteLines_;

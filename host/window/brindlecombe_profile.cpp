@@ -33,7 +33,15 @@ void CBrindlecombeDlg::InstallRunFigures() {
     inline_ = new InlineValues(ScriptText, [this](int line) { return noteLines_->RunLineOf(line); });
     profileTable_ = new ProfileTable(this);
     liveBadge_ = new LiveIndicator(ScriptText);
-    live_ = new LiveSession(session_, [this] { return StartLiveRun(); }, this);
+    live_ = new LiveSession(Runs->Session(), [this] { return Runs->StartLive(); }, this);
+    Runs->SetLive(live_);
+    Runs->SetFigures([this](bool profiled) { NoteFiguresStart(profiled); },
+                     [this](RunSummary& summary, QString& note) {
+                         const bool quiet = ShowRunFigures(summary, note);
+                         // A selection's notes are by its own lines, which are not the box's.
+                         if (Runs->Span().firstLine != 1) inline_->SetNotes(InlineNotes());
+                         return quiet;
+                     });
 
     AddMenuSeparator(CommandMenu::Run);
     AddCommand(CommandMenu::Run, u"Run with &Profile"_s, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)},
@@ -76,22 +84,20 @@ void CBrindlecombeDlg::InstallRunFigures() {
     });
     connect(live_, &LiveSession::Problem, this, [this](const QString& message) { Status->ShowMessage(message); });
     auto shown = [this] { OutputText->setUpdatesEnabled(true); };
-    connect(&session_, &RunSession::OutputArrived, this, shown);
-    connect(&session_, &RunSession::ErrorArrived, this, shown);
+    connect(&Runs->Session(), &RunSession::OutputArrived, this, shown);
+    connect(&Runs->Session(), &RunSession::ErrorArrived, this, shown);
 }
-
-bool CBrindlecombeDlg::ShowsRunOutput() const { return live_ == nullptr || !live_->DropsOutput(); }
 
 void CBrindlecombeDlg::RunWithProfile() {
     if (live_->IsOn()) {
         live_->TurnOff([this] { RunWithProfile(); });
         return;
     }
-    if (session_.IsRunning()) {
+    if (Runs->IsRunning()) {
         Status->ShowMessage(u"A run is in progress: stop it before running with the profile"_s);
         return;
     }
-    StartRun(StepMode::Continue, !ScriptText->Breakpoints().empty(), true);
+    Runs->Start(StepMode::Continue, !ScriptText->Breakpoints().empty(), true);
 }
 
 void CBrindlecombeDlg::NoteFiguresStart(bool profiled) {
@@ -132,34 +138,21 @@ void CBrindlecombeDlg::ToggleLive() {
     }
 }
 
-bool CBrindlecombeDlg::StartLiveRun() {
-    RunText run = WholeText(*ScriptText->document());
-    if (!session_.Start(run.text, StepMode::Continue, false)) return false;
-    NoteRunStart(std::move(run.lines));
-    NoteFiguresStart(false);
-    ScriptText->ClearErrorMark();
-    // The box keeps showing the last live run's output until this run's
-    // first output arrives, so it changes in place instead of flickering.
-    OutputText->setUpdatesEnabled(false);
-    OutputText->Clear();
-    return true;
-}
-
 bool CBrindlecombeDlg::ShowRunFigures(RunSummary& summary, QString& note) {
-    inline_->SetNotes(session_.Notes());
+    inline_->SetNotes(Runs->Session().Notes());
     OutputText->setUpdatesEnabled(true);
-    if (session_.WasProfiled()) {
-        heat_->SetProfile(session_.Profile());
-        const QString slowdown = DescribeSlowdown(session_.RunMilliseconds(), session_.PlainMilliseconds());
+    if (Runs->Session().WasProfiled()) {
+        heat_->SetProfile(Runs->Session().Profile());
+        const QString slowdown = DescribeSlowdown(Runs->Session().RunMilliseconds(), Runs->Session().PlainMilliseconds());
         note = slowdown.isEmpty() ? u"profiled (no plain run of this script to compare with)"_s : slowdown;
         QStringList about{u"Run at %1"_s.arg(QTime::currentTime().toString(u"HH:mm:ss"_s)),
-                          u"%1 ms profiled"_s.arg(session_.ProfiledMilliseconds(), 0, 'f', 1)};
+                          u"%1 ms profiled"_s.arg(Runs->Session().ProfiledMilliseconds(), 0, 'f', 1)};
         if (!slowdown.isEmpty()) about << slowdown;
-        profileTable_->SetProfile(session_.Profile(), about.join(u" \u00b7 "_s));
+        profileTable_->SetProfile(Runs->Session().Profile(), about.join(u" \u00b7 "_s));
         ShowProfile(true);
     }
     if (!live_->LastRunWasLive()) return false;
-    summary.milliseconds = qMax<qint64>(1, qRound64(session_.RunMilliseconds()));
+    summary.milliseconds = qMax<qint64>(1, qRound64(Runs->Session().RunMilliseconds()));
     // The limit's timer has run out before the run was stopped for it.
     const QString outcome =
         live_->Mode().LimitReached() ? DescribeLiveStop(live_->Mode().LimitMs()) : DescribeRunEnd(summary);

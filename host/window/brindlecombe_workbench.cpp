@@ -112,58 +112,6 @@ void CBrindlecombeDlg::OpenFind(bool goToLine) {
     PlaceFindBar();
 }
 
-void CBrindlecombeDlg::OnErrorArrived(std::string_view bytes, const RunError& error) {
-    if (!ShowsRunOutput()) {
-        return;
-    }
-    if (error.first) {
-        if (!error.deleted) {
-            ScriptText->MarkErrorLine(error.place.line);
-        } else {
-            Status->ShowMessage(u"The first error's token was deleted since the run began"_s);
-        }
-    }
-    OutputText->AppendError(bytes, error.place);
-    if (error.first) {
-        UpdateCommands();  // F4 has an error to go to
-    }
-}
-
-void CBrindlecombeDlg::GoToNextError(bool forward) {
-    const std::optional<ScriptPlace> place = OutputText->SelectNextError(forward);
-    if (!place) {
-        Status->ShowMessage(u"No error lines in the output"_s);
-        return;
-    }
-    ScriptText->GoToLine(place->line, place->column);
-}
-
-void CBrindlecombeDlg::Restart() {
-    if (live_->IsOn()) {
-        // The session's engine is the one to restart, not the live one.
-        live_->TurnOff([this] { Restart(); });
-        return;
-    }
-    if (IsRunning() && !IsPaused()) {
-        OnEngineRestarted(false);
-        return;
-    }
-    if (IsRunning()) {
-        // A paused run ends first; the engine is reset once it has.
-        Status->ShowMessage(u"Stopping the paused run to restart the engine"_s);
-    }
-    session_.StopThen(AfterStop::Restart);
-}
-
-void CBrindlecombeDlg::OnEngineRestarted(bool ok) {
-    if (!ok) {
-        Status->ShowMessage(u"Restart refused: a script is running (Stop it first)"_s);
-        return;
-    }
-    Status->ShowMessage(u"Engine restarted: no variables, temporaries numbered from 1, functions registered afresh"_s);
-    Inspector->RefreshVariables();
-}
-
 void CBrindlecombeDlg::ShowShortcuts() {
     // The commands come from the list; these keys belong to no command.
     overlay_->ShowFor(commands_, {
