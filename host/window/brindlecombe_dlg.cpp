@@ -87,6 +87,7 @@ CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
     : QDialog(parent, kDialogFlags),
       settings_(SettingsFilePath(), QSettings::IniFormat),
       boxes_(new QWidget(this)),
+      commandList_(new CommandList(this)),
       Splitter(new QSplitter(Qt::Horizontal, this)),
       ScriptText(new CodeEditor(boxes_)),
       OutputText(new OutputView(boxes_)),

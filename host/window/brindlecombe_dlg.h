@@ -20,6 +20,7 @@
 #include "run/run_span.h"
 #include "run/run_session.h"
 #include "window/run_control.h"
+#include "window/command_list.h"
 #include "window/menu_bar.h"
 
 class EditTracker;
@@ -47,6 +48,8 @@ class CBrindlecombeDlg : public QDialog {
     // The template's controls, laid out as the template has them in
     // whatever room the splitter leaves them.
     QWidget* const boxes_;
+    // Every command, in the order of the menus.
+    CommandList* const commandList_;
 
 public:
     explicit CBrindlecombeDlg(QWidget* parent = nullptr);
@@ -109,16 +112,18 @@ public:
 
     // Every command, with its shortcuts and its menu, as the menu bar, the
     // context menus and the F1 overlay list them; separators divide a menu.
-    QList<QAction*> Commands() const { return commands_; }
+    QList<QAction*> Commands() const { return commandList_->Commands(); }
     // A command of the list in `menu`, shortcuts and handler; it follows
     // the dialog's state through `follow`, when given (see UpdateCommands).
     QAction* AddCommand(CommandMenu menu, const QString& text, const QList<QKeySequence>& keys,
-                        const std::function<void()>& handler);
-    void AddMenuSeparator(CommandMenu menu);
+                        const std::function<void()>& handler) {
+        return commandList_->Add(menu, text, keys, handler);
+    }
+    void AddMenuSeparator(CommandMenu menu) { commandList_->AddSeparator(menu); }
     // `follow` sets `command`'s text, enabled or checked state from the
     // dialog's; it runs whenever that may have changed.
-    void FollowState(QAction* command, std::function<void(QAction*)> follow);
-    void UpdateCommands();
+    void FollowState(QAction* command, std::function<void(QAction*)> follow) { commandList_->Follow(command, std::move(follow)); }
+    void UpdateCommands() { commandList_->Update(); }
 
     // View > Menu Bar: hidden, the window is the template's (the choice is
     // remembered).
@@ -195,8 +200,6 @@ private:
     bool shownBefore_ = false;
     ScriptHighlighter* highlighter_ = nullptr;
     ShortcutOverlay* overlay_ = nullptr;
-    QList<QAction*> commands_;
-    std::vector<std::pair<QAction*, std::function<void(QAction*)>>> commandStates_;
     QMenuBar* menuBar_ = nullptr;
     int closeResult_ = Rejected;
     std::unique_ptr<RunLines> heatLines_;

@@ -30,7 +30,7 @@ void CBrindlecombeDlg::InstallMenuBar() {
     menuBar_ = new QMenuBar(this);
     menuBar_->setObjectName(u"MenuBar"_s);
     menuBar_->setNativeMenuBar(false);  // it is part of the window's layout
-    FillMenuBar(menuBar_, [this] { return commands_; }, [this] {
+    FillMenuBar(menuBar_, [this] { return commandList_->Commands(); }, [this] {
         UpdateCommands();
         Files->RecentMenu();
     });
@@ -61,54 +61,15 @@ void CBrindlecombeDlg::ShowMenuBar(bool shown) {
     UpdateCommands();
 }
 
-QAction* CBrindlecombeDlg::AddCommand(CommandMenu menu, const QString& text, const QList<QKeySequence>& keys,
-                                      const std::function<void()>& handler) {
-    auto* action = new QAction(text, this);
-    action->setShortcuts(keys);
-    action->setShortcutContext(Qt::WindowShortcut);
-    SetCommandMenu(action, menu);
-    connect(action, &QAction::triggered, this, handler);
-    addAction(action);
-    commands_ << action;
-    SettleKeyClashes(commands_);
-    return action;
-}
-
-void CBrindlecombeDlg::AddMenuSeparator(CommandMenu menu) { commands_ << NewMenuSeparator(this, menu); }
-
 QAction* CBrindlecombeDlg::AddKeyCommand(CommandMenu menu, const QString& text, const QKeySequence& key, KeyTaker taker) {
-    // Not a shortcut of the window: the key goes to the control as typed,
-    // and the command only shows it. Chosen from a menu, it gives the key to
-    // the script box, or to the control with the focus.
-    auto* action = new QAction(text, this);
-    action->setShortcut(key);
-    action->setShortcutContext(Qt::WidgetShortcut);
-    SetCommandMenu(action, menu);
-    connect(action, &QAction::triggered, this, [this, key, taker] {
+    // The script box takes the key, or the control with the focus.
+    return commandList_->AddKey(menu, text, key, [this, taker]() -> QWidget* {
         QWidget* to = QApplication::focusWidget();
         if (taker == KeyTaker::ScriptBox || to == nullptr || to->window() != this) {
             to = ScriptText;
         }
-        to->setFocus();
-        const QKeyCombination pressed = key[0];
-        QKeyEvent press(QEvent::KeyPress, pressed.key(), pressed.keyboardModifiers());
-        QKeyEvent release(QEvent::KeyRelease, pressed.key(), pressed.keyboardModifiers());
-        QApplication::sendEvent(to, &press);
-        QApplication::sendEvent(to, &release);
+        return to;
     });
-    commands_ << action;
-    return action;
-}
-
-void CBrindlecombeDlg::FollowState(QAction* command, std::function<void(QAction*)> follow) {
-    commandStates_.emplace_back(command, std::move(follow));
-    commandStates_.back().second(command);
-}
-
-void CBrindlecombeDlg::UpdateCommands() {
-    for (const auto& [command, follow] : commandStates_) {
-        follow(command);
-    }
 }
 
 void CBrindlecombeDlg::InstallCommands() {
@@ -120,7 +81,7 @@ void CBrindlecombeDlg::InstallCommands() {
     QAction* recent = Files->RecentMenu()->menuAction();
     recent->setText(u"&Recent Files"_s);
     SetCommandMenu(recent, M::File);
-    commands_ << recent;
+    commandList_->Append(recent);
     AddMenuSeparator(M::File);
     AddCommand(M::File, u"&Save"_s, StandardKeys(QKeySequence::Save), [this] { Files->Save(); });
     AddCommand(M::File, u"Save &As\u2026"_s, StandardKeys(QKeySequence::SaveAs, Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_S)),
@@ -168,7 +129,7 @@ void CBrindlecombeDlg::InstallCommands() {
     run->setShortcutContext(Qt::WidgetShortcut);
     SetCommandMenu(run, M::Run);
     connect(run, &QAction::triggered, RunButton, &QPushButton::click);
-    commands_ << run;
+    commandList_->Append(run);
     FollowState(run, [this](QAction* command) {
         command->setText(IsRunning() ? u"&Stop"_s : u"&Run"_s);
         RunButton->setToolTip((IsRunning() ? u"Stop the run (%1)"_s : u"Run the script (%1)"_s).arg(ShortcutText(command)));

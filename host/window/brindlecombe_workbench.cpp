@@ -73,7 +73,7 @@ void CBrindlecombeDlg::ShowContextMenu(QAbstractScrollArea* box, const QPoint& a
     menu->addSeparator();
     UpdateCommands();
     Files->RecentMenu();
-    for (QAction* action : commands_) {
+    for (QAction* action : commandList_->Commands()) {
         const QList<QKeySequence> keys = action->shortcuts();
         if (!std::any_of(keys.begin(), keys.end(), [&](const QKeySequence& key) { return boxKeys.contains(key); })) {
             menu->addAction(action);
@@ -114,7 +114,7 @@ void CBrindlecombeDlg::OpenFind(bool goToLine) {
 
 void CBrindlecombeDlg::ShowShortcuts() {
     // The commands come from the list; these keys belong to no command.
-    overlay_->ShowFor(commands_, {
+    overlay_->ShowFor(commandList_->Commands(), {
                                      {u"Ctrl+wheel"_s, u"Zoom"_s},
                                      {u"Double-click"_s, u"On an error: go to its line"_s},
                                      {u"Esc"_s, u"Close the find bar, else the window"_s},
