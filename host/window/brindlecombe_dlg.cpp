@@ -12,10 +12,7 @@
 #include <QSplitter>
 #include <QTimer>
 
-#include "live/live_session.h"
 #include "inspect/variables_table.h"
-#include "profile/inline_values.h"
-#include "profile/run_line_of.h"
 #include "window/app_icon.h"
 #include "look/code_font.h"
 #include "window/dialog_font.h"
@@ -146,7 +143,7 @@ CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
     Files->RestoreKeptScript();
     InstallWorkbench();
     InstallInspector();
-    InstallRunFigures();
+    figures_ = new RunFigures({this, ScriptText, OutputText, Status, Inspector, Runs, commandList_}, this);
     InstallFocusFrames();
     UpdateCommands();
     ScriptText->setFocus();

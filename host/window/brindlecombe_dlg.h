@@ -20,6 +20,7 @@
 #include "run/run_span.h"
 #include "run/run_session.h"
 #include "window/run_control.h"
+#include "window/run_figures.h"
 #include "window/command_list.h"
 #include "window/menu_bar.h"
 
@@ -94,19 +95,16 @@ public:
     void ContinueOrRun() { Runs->ContinueOrRun(); }
     bool IsPaused() const { return Runs->IsPaused(); }
 
-    // A run's figures (brindlecombe_profile.cpp). Run with Profile counts
-    // each line's statements and samples its time; View > Profile shows
-    // them as heat bars in the gutter and as a table. View > Inline Output
-    // shows each line's last printed value at its end. Live runs the script
-    // on a fresh engine state a pause after each edit; Run turns it off first.
-    void RunWithProfile();
-    void ShowProfile(bool shown);
-    void ShowInlineOutput(bool shown);
-    void ToggleLive();
-    HeatBar* Heat() const { return heat_; }
-    InlineValues* Inline() const { return inline_; }
-    ProfileTable* ProfileWindow() const { return profileTable_; }
-    LiveSession* Live() const { return live_; }
+    // A run's figures: the profile, the inline output and live mode.
+    RunFigures* Figures() const { return figures_; }
+    void RunWithProfile() { figures_->RunWithProfile(); }
+    void ShowProfile(bool shown) { figures_->ShowProfile(shown); }
+    void ShowInlineOutput(bool shown) { figures_->ShowInlineOutput(shown); }
+    void ToggleLive() { figures_->ToggleLive(); }
+    HeatBar* Heat() const { return figures_->Heat(); }
+    InlineValues* Inline() const { return figures_->Inline(); }
+    ProfileTable* ProfileWindow() const { return figures_->ProfileWindow(); }
+    LiveSession* Live() const { return figures_->Live(); }
     // How long the engine took for the last finished run.
     double RunMilliseconds() const { return Runs->Session().RunMilliseconds(); }
 
@@ -188,13 +186,6 @@ private:
     void OnInspectorShown(bool shown);
     void InstallRunShortcuts();
     void InstallInspector();
-    void InstallRunFigures();
-    // Edits from a run's start on move its figures with their lines.
-    void NoteFiguresStart(bool profiled);
-    // Shows the ended run's notes and profile, and gives the status line's
-    // `note` on it; true when the status line is to say nothing (a live
-    // run, whose outcome the live badge shows).
-    bool ShowRunFigures(RunSummary& summary, QString& note);
     void ShowAbout();
 
     bool shownBefore_ = false;
@@ -202,15 +193,5 @@ private:
     ShortcutOverlay* overlay_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
     int closeResult_ = Rejected;
-    std::unique_ptr<RunLines> heatLines_;
-    std::unique_ptr<RunLines> noteLines_;
-    HeatBar* heat_ = nullptr;
-    InlineValues* inline_ = nullptr;
-    ProfileTable* profileTable_ = nullptr;
-    LiveIndicator* liveBadge_ = nullptr;
-    LiveSession* live_ = nullptr;
-    QAction* profileCommand_ = nullptr;
-    QAction* inlineCommand_ = nullptr;
-    QAction* liveCommand_ = nullptr;
-    int editRevision_ = -1;
+    RunFigures* figures_ = nullptr;
 };

@@ -11,7 +11,6 @@
 #include <QSet>
 #include <QStandardPaths>
 
-#include "live/live_session.h"
 #include "window/brindlecombe_dlg.h"
 #include "editor/bracket_match.h"
 #include "editor/find_bar.h"
