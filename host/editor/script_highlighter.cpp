@@ -19,45 +19,76 @@ bool IsLineBreak(QChar c) {
 
 }  // namespace
 
+namespace {
+
+// A character (or surrogate pair, or "\r\n") that is not one byte for
+// one unit of the text; between them, bytes and characters go one for one.
+struct WideCharacter {
+    int byte;
+    int character;
+    int bytes;
+    int units;
+};
+
+}  // namespace
+
 std::vector<CharToken> TokensOfBoxText(const QString& text) {
-    // The bytes a run would be given, and for each byte the character it
-    // comes from (the last entry: the text's end).
+    // The bytes a run would be given, and where they and the characters
+    // stop going one for one.
     std::string bytes;
-    std::vector<int> charOf;
+    std::vector<WideCharacter> wide;
     bytes.reserve(static_cast<std::size_t>(text.size()) + 16);
-    charOf.reserve(static_cast<std::size_t>(text.size()) + 16);
     for (qsizetype i = 0; i < text.size();) {
         const QChar c = text.at(i);
+        if (c.unicode() < 0x80 && c != u'\n' && c != u'\r') {
+            bytes += static_cast<char>(c.unicode());  // most of a script
+            ++i;
+            continue;
+        }
         const std::size_t before = bytes.size();
-        qsizetype units = 1;
+        int units = 1;
         if (IsLineBreak(c)) {
             bytes += "\r\n";
             if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
                 units = 2;
             }
         } else {
-            int width = 0;
-            EscapedUtf8Length(text, i, &width);
-            AppendEscapedUtf8(bytes, QStringView(text).sliced(i, width));
-            units = width;
+            EscapedUtf8Length(text, i, &units);
+            AppendEscapedUtf8(bytes, QStringView(text).sliced(i, units));
         }
-        charOf.insert(charOf.end(), bytes.size() - before, static_cast<int>(i));
+        const int length = static_cast<int>(bytes.size() - before);
+        if (length != 1 || units != 1) {
+            wide.push_back({static_cast<int>(before), static_cast<int>(i), length, units});
+        }
         i += units;
     }
-    charOf.push_back(static_cast<int>(text.size()));
 
+    // Byte positions asked for hardly ever go back, so about one pass over
+    // `wide` maps them all.
+    std::size_t next = 0;
+    auto passWideBefore = [&](int byte) {
+        while (next > 0 && wide[next - 1].byte + wide[next - 1].bytes > byte) --next;
+        while (next < wide.size() && wide[next].byte + wide[next].bytes <= byte) ++next;
+    };
+    auto characterAt = [&](int byte) {
+        passWideBefore(byte);
+        if (next < wide.size() && wide[next].byte <= byte) return wide[next].character;
+        if (next == 0) return byte;
+        const WideCharacter& last = wide[next - 1];
+        return last.character + last.units + (byte - last.byte - last.bytes);
+    };
     // A token's end inside a character (one byte of a character the engine
     // cannot read) still covers that whole character.
-    auto charEnd = [&](std::size_t byteEnd) {
+    auto characterEnd = [&](int byteEnd) {
         if (byteEnd == 0) return 0;
-        std::size_t next = byteEnd;
-        while (next < bytes.size() && charOf[next] == charOf[byteEnd - 1]) ++next;
-        return charOf[next];
+        passWideBefore(byteEnd - 1);
+        if (next < wide.size() && wide[next].byte <= byteEnd - 1) return wide[next].character + wide[next].units;
+        return characterAt(byteEnd - 1) + 1;
     };
     std::vector<CharToken> tokens;
     for (const fennimarch::TokenSpan& token : fennimarch::Tokenize(bytes)) {
-        const int start = charOf[token.start];
-        const int end = charEnd(token.start + token.length);
+        const int start = characterAt(static_cast<int>(token.start));
+        const int end = characterEnd(static_cast<int>(token.start + token.length));
         if (end <= start) continue;  // a later byte of a character already covered
         tokens.push_back({start, end - start, token.kind});
     }

@@ -17,6 +17,7 @@
 #include "editor/script_highlighter.h"
 #include "editor/word_completion.h"
 #include "look/code_font.h"
+#include "look/workbench_colours.h"
 #include "dialog_driver.h"
 #include "dialog_fixture.h"
 #include "host_test_main.h"
@@ -239,6 +240,30 @@ private slots:
         QCOMPARE(pair->match, match);
     }
 
+    // Each token covers the characters the engine read it from, whatever
+    // their bytes: line breaks are two bytes for the engine, a character
+    // outside ASCII two to four, a pair of surrogates two units.
+    void tokensCoverTheirCharacters_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("tokens");
+        QTest::newRow("ascii") << u"a = 1;"_s << u"a|=|1|;"_s;
+        QTest::newRow("line breaks") << u"a\nb\r\nc\u2029d"_s << u"a|b|c|d"_s;
+        QTest::newRow("texts of wide characters") << u"s = \"\u00e9\U0001F600\u4e2d\"; t"_s
+                                                  << u"s|=|\"\u00e9\U0001F600\u4e2d\"|;|t"_s;
+        // Each of the two bytes the engine cannot read covers the whole
+        // character; a comment ends with the "\r" it reads before "\n".
+        QTest::newRow("a comment after a wide character") << u"\u00fc // \u00fc\nz"_s << u"\u00fc|\u00fc|// \u00fc\n|z"_s;
+        QTest::newRow("bytes that are not UTF-8") << u"x = \uF7E9\uF7FF; y"_s << u"x|=|\uF7E9|\uF7FF|;|y"_s;
+    }
+
+    void tokensCoverTheirCharacters() {
+        QFETCH(QString, text);
+        QFETCH(QString, tokens);
+        QStringList covered;
+        for (const CharToken& token : TokensOfBoxText(text)) covered << text.mid(token.start, token.length);
+        QCOMPARE(covered.join(u'|'), tokens);
+    }
+
     // The list holds what the engine reads as keywords and built-ins, and
     // the variables of the session.
     void completionWords() {
@@ -311,6 +336,69 @@ private slots:
                          edit.what);
             }
         }
+    }
+
+    // In a big script a key has tokens cut no further than the view, yet
+    // the lines below take the colours of the whole text when they come
+    // into view again, also those coloured before the key.
+    void coloursBelowTheViewFollowAQuoteTypedAbove() {
+        QString script;
+        for (int i = 0; i < 20000; ++i) script += u"value = %1; s = \"x\"; // note\n"_s.arg(i);
+        CodeEditor* box = dialog_->ScriptText;
+        box->setPlainText(script);
+        auto* highlighter = dialog_->findChild<ScriptHighlighter*>();
+        QVERIFY(highlighter != nullptr);
+        const int far = 15000;
+        box->GoToLine(far);
+        QTest::qWait(20);
+        box->GoToLine(10);
+        QTest::qWait(20);
+        const qint64 before = highlighter->CharactersTokenized();
+        QTest::keyClick(box, '"');
+        QTest::qWait(20);
+        QVERIFY2(highlighter->CharactersTokenized() - before < 64 * 1024,
+                 qPrintable(QString::number(highlighter->CharactersTokenized() - before)));
+
+        box->GoToLine(far);
+        QTest::qWait(20);
+        const std::vector<CharToken> whole = TokensOfBoxText(box->document()->toRawText());
+        const QTextBlock block = box->document()->findBlockByNumber(far - 1);
+        const QColor textColour = TokenFormat(fennimarch::TokenKind::Text, box->palette()).foreground().color();
+        int textCharacters = 0;
+        for (int i = 0; i < block.length() - 1; ++i) {
+            const int at = block.position() + i;
+            const auto token = std::find_if(whole.begin(), whole.end(), [&](const CharToken& t) {
+                return t.start <= at && at < t.start + t.length;
+            });
+            const bool inText = token != whole.end() && token->kind == fennimarch::TokenKind::Text;
+            textCharacters += inText;
+            bool colouredAsText = false;
+            for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+                colouredAsText = colouredAsText || (range.start <= i && i < range.start + range.length &&
+                                                    range.format.foreground().color() == textColour);
+            }
+            QVERIFY2(colouredAsText == inText, qPrintable(u"column %1 of %2"_s.arg(i + 1).arg(block.text())));
+            const CharToken* kept = highlighter->TokenAt(at);
+            QCOMPARE(kept != nullptr && kept->kind == fennimarch::TokenKind::Text, inText);
+        }
+        QVERIFY(textCharacters > 0);
+    }
+
+    // A breakpoint moves with its line and goes with it.
+    void breakpointsFollowTheirLines() {
+        CodeEditor* box = dialog_->ScriptText;
+        box->setPlainText(u"a = 1;\nb = 2;\nc = 3;\nd = 4;\n"_s);
+        box->ToggleBreakpoint(2);
+        box->ToggleBreakpoint(4);
+        QTextCursor cursor(box->document());
+        cursor.insertText(u"x = 0;\n"_s);
+        QCOMPARE(box->Breakpoints(), (std::set<int>{3, 5}));
+        QTextCursor line(box->document()->findBlockByNumber(2));
+        line.select(QTextCursor::BlockUnderCursor);
+        line.removeSelectedText();
+        QCOMPARE(box->Breakpoints(), std::set<int>{4});
+        box->setPlainText(u"e = 5;\n"_s);
+        QVERIFY(box->Breakpoints().empty());
     }
 
     // A script put in whole is coloured where it is shown, also far down.
