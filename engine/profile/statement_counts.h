@@ -19,18 +19,25 @@ namespace fennimarch {
 // Whether the parse in progress counts statements.
 inline bool CountingStatements() { return Engine.profile.counting; }
 
-// `lexeme` was read in `state`. A token read where a statement can begin
-// starts one, unless it is a brace (a block is no statement of its own, its
-// statements count) or the end. The statement ran when it is read in Run.
-// A WHILE counts the passes that run its body instead, at its condition.
-inline void CountRead(const Lexeme& lexeme, int state) {
-    if (!kAutomaton.startsStatement[state]) return;
+// Whether `lexeme`, read in `state`, starts a statement: a token read where
+// a statement can begin, unless it is a brace (a block is no statement of
+// its own, its statements count) or the end.
+inline bool StartsStatement(const Lexeme& lexeme, int state) {
     const std::int32_t code = lexeme.code;
-    if (code <= END_OF_INPUT || code == '{' || code == '}') return;
-    ProfileState& profile = Engine.profile;
+    return kAutomaton.startsStatement[state] && code > END_OF_INPUT && code != '{' && code != '}';
+}
+
+// A statement that starts on `line` runs.
+inline void CountStatementAt(int line) { ++Engine.profile.counts[static_cast<std::size_t>(line)]; }
+
+// `lexeme` was read in `state`. A statement ran when it is read in Run; a
+// WHILE counts the passes that run its body instead, at its condition. The
+// run is on the line of the statement read last, run or not.
+inline void CountRead(const Lexeme& lexeme, int state) {
+    if (!StartsStatement(lexeme, state)) return;
     const int line = LineOf(Engine.lines, lexeme.start);
-    profile.currentLine.store(line, std::memory_order_relaxed);
-    if (code != WHILE && Engine.execState == Run) ++profile.counts[static_cast<std::size_t>(line)];
+    Engine.profile.currentLine.store(line, std::memory_order_relaxed);
+    if (lexeme.code != WHILE && Engine.execState == Run) CountStatementAt(line);
 }
 
 // The reduction by `rule` has run its action on `stacks`. A loop condition
@@ -39,7 +46,7 @@ inline void CountRead(const Lexeme& lexeme, int state) {
 inline void CountReduced(int rule, const ParseStacks& stacks) {
     if (static_cast<Rule>(rule) != Rule::LoopCondition || Engine.execState != Run) return;
     const SemanticValue& start = stacks.values[stacks.top + SlotOffset(Rule::LoopCondition, 2)];
-    ++Engine.profile.counts[static_cast<std::size_t>(LineOf(Engine.lines, start.position))];
+    CountStatementAt(LineOf(Engine.lines, start.position));
 }
 
 // The driver's hook for a profiled parse: counts, then lets `Inner` (the
