@@ -159,9 +159,7 @@ LoopReplay::Takeover LoopReplay::Replay(ParseStacks& stacks, int& state, std::in
     // Run the recorded pass, pass after pass while the loop repeats, until it
     // ends or the record does: as the program of its actions when it has
     // one, else event by event.
-    // A profiled parse replays its records event by event, which counts
-    // the statements as the driver does.
-    if (replay->compiled == PassRecording::Compiled::NotYet && !CountingStatements()) {
+    if (replay->compiled == PassRecording::Compiled::NotYet) {
         replay->compiled = PassRecording::Compiled::No;
         if (CompilePass(*replay, replay->program)) {
             const std::size_t bytes = replay->program.Bytes();

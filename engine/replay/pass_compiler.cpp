@@ -9,12 +9,21 @@
 #include "grammar.h"
 #include "replay/loop_replay.h"
 #include "parser_tables.h"
+#include "profile/statement_counts.h"
 #include "variable_access.h"
 
 namespace fennimarch {
 namespace {
 
 constexpr std::size_t kMaxOps = 0xFFFF;  // op indices are 16 bits
+
+// A profiled parse's op that counts a statement starting on `line`.
+PassOp StatementCountOp(int line) {
+    PassOp op{};
+    op.kind = OpKind::StatementCount;
+    op.tokenValue.raw = static_cast<std::uint64_t>(line);
+    return op;
+}
 
 // Follows the record's shifts and reductions on stacks of its own, from the
 // base entry (index 0) up, and makes one op of every reduction with an
@@ -28,6 +37,9 @@ bool PlaceActions(const PassRecording& recording, PassProgram& program) {
     std::int32_t lines = 0;
     int top = 0;
     std::size_t read = 0;
+    // A profiled parse's program counts its statements as the driver does:
+    // where a statement starts, and where a loop's condition lets its body run.
+    const bool counting = CountingStatements();
     auto enter = [&](int state, SemanticValue value) {
         ++top;
         states.resize(top + 1);
@@ -48,6 +60,10 @@ bool PlaceActions(const PassRecording& recording, PassProgram& program) {
                 if (last->echoes != 0 || last->code == END_OF_INPUT) return false;
                 lines += last->lines;
                 if (last->hasValue) tokenValue = last->value;
+                if (counting && last->code != WHILE && StartsStatement(*last, states[top])) {
+                    if (program.ops.size() >= kMaxOps) return false;
+                    program.ops.push_back(StatementCountOp(LineOf(Engine.lines, last->start)));
+                }
                 break;
             case ParseEvent::Shift: enter(event.state, tokenValue); break;
             case ParseEvent::Reduce: {
@@ -73,6 +89,11 @@ bool PlaceActions(const PassRecording& recording, PassProgram& program) {
                         program.states.insert(program.states.end(), states.begin() + 1, states.begin() + 1 + depth);
                     }
                     program.ops.push_back(op);
+                    if (counting && rule == Rule::LoopCondition) {
+                        if (program.ops.size() >= kMaxOps) return false;
+                        const SemanticValue keyword = slots[top + SlotOffset(Rule::LoopCondition, 1)];
+                        program.ops.push_back(StatementCountOp(LineOf(Engine.lines, keyword.position)));
+                    }
                 }
                 top -= row.length;
                 enter(event.state, row.length == 0 ? SemanticValue{} : slots[top + 1]);
@@ -95,7 +116,7 @@ void LinkSkips(PassProgram& program) {
     std::uint16_t nextControl = static_cast<std::uint16_t>(ops.size());
     for (std::size_t i = ops.size(); i-- > 0;) {
         PassOp& op = ops[i];
-        op.control = kRules[op.rule].role != ReplayRole::Expression;
+        op.control = op.kind != OpKind::StatementCount && kRules[op.rule].role != ReplayRole::Expression;
         op.nextControl = nextControl;
         op.skipTo = nextControl;
         if (op.control) nextControl = static_cast<std::uint16_t>(i);

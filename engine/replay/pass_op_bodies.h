@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine_state.h"
+#include "profile/statement_counts.h"
 #include "replay/pass_op_kinds.h"
 #include "replay/pass_program.h"
 #include "replay/pass_sites.h"
@@ -266,6 +267,15 @@ template <Rule kOperator, OperandSource kSource, GroupEnd kEnd>
     return OpNext::InRun;
 }
 
+// A statement of a profiled parse starts here, on the line the op's token
+// value holds, and runs: an expression op, so it runs only in Run.
+[[gnu::always_inline]] inline OpNext StatementCount(PassFrame& frame) {
+    const auto line = static_cast<int>(frame.op->tokenValue.raw);
+    Engine.profile.currentLine.store(line, std::memory_order_relaxed);
+    CountStatementAt(line);
+    return OpNext::InRun;
+}
+
 // The body of op kind K, as its row in the kinds' list says.
 template <OpKind K>
 [[gnu::always_inline]] inline OpNext RunOpKind(PassFrame& frame) {
@@ -276,6 +286,7 @@ template <OpKind K>
     if constexpr (row.shape == OpShape::IfEndPair) return IfEndPair<row.rule>(frame);
     if constexpr (row.shape == OpShape::ThenEndElse) return ThenEndElse(frame);
     if constexpr (row.shape == OpShape::LiteralLoopHead) return LiteralLoopHead(frame);
+    if constexpr (row.shape == OpShape::StatementCount) return StatementCount(frame);
 }
 
 }  // namespace

@@ -71,7 +71,9 @@ std::size_t OpsAfterOperator(GroupEnd end) { return end == GroupEnd::AtOperator 
 
 void SetOpKinds(PassProgram& program) {
     std::vector<PassOp>& ops = program.ops;
-    for (PassOp& op : ops) op.kind = static_cast<OpKind>(op.rule);
+    for (PassOp& op : ops) {
+        if (op.kind != OpKind::StatementCount) op.kind = static_cast<OpKind>(op.rule);
+    }
     for (std::size_t i = 0; i < ops.size(); ++i) {
         if (StartsOperatorGroup(ops, i)) {
             const GroupEnd end = AssignsResultOf(ops, i + 2)                         ? GroupEnd::Assigns

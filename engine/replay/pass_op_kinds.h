@@ -33,6 +33,7 @@ enum class OpShape : std::uint8_t {
     IfEndPair,        // the end of a then-branch or if, then the end of an if it skips to anyway
     ThenEndElse,      // the end of a then-branch that, skipping its else part, ends its if
     LiteralLoopHead,  // the start of a loop on a literal, the literal, the condition
+    StatementCount,   // a profiled parse: a statement starts here
 };
 
 // The operators a group can join, with `X` passed on to `M`.
@@ -64,7 +65,8 @@ enum class OpShape : std::uint8_t {
     X(ThenEndPair, IfEndPair, ThenEnd, Slot, AtOperator)                \
     X(IfStatementPair, IfEndPair, IfStatement, Slot, AtOperator)        \
     X(ThenEndElse, ThenEndElse, ThenEnd, Slot, AtOperator)              \
-    X(LiteralLoopHead, LiteralLoopHead, LoopStart, Slot, AtOperator)
+    X(LiteralLoopHead, LiteralLoopHead, LoopStart, Slot, AtOperator)       \
+    X(StatementCount, StatementCount, Reserved, Slot, AtOperator)
 
 // The kinds: first one per rule, numbered as the rules are, then the
 // groups.
