@@ -39,11 +39,12 @@ void LiveIndicator::Show(const QString& limit, const QString& outcome) {
 }
 
 bool LiveIndicator::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == box_->viewport() && event->type() == QEvent::Resize) Place();
+    // The type first: the viewport also has events while the box is destroyed.
+    if (event->type() == QEvent::Resize && watched == parentWidget()) Place();
     return QLabel::eventFilter(watched, event);
 }
 
 void LiveIndicator::Place() {
-    const QRect area = box_->viewport()->rect();
+    const QRect area = parentWidget()->rect();
     move(area.right() + 1 - width() - kMargin, area.top() + kMargin);
 }

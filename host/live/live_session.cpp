@@ -24,7 +24,8 @@ LiveSession::~LiveSession() {
 
 bool LiveSession::TurnOn() {
     if (mode_.IsOn()) return true;
-    if (session_.IsRunning()) {
+    // While turning off, the session's state is still set aside.
+    if (session_.IsRunning() || turningOff_) {
         emit Problem(u"Live mode waits until the run in progress has ended"_s);
         return false;
     }

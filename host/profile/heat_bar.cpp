@@ -14,8 +14,8 @@ constexpr int kTickWidth = 2;
 }  // namespace
 
 HeatBar::HeatBar(CodeEditor* editor, RunLineOf runLineOf)
-    : QObject(editor), editor_(editor), runLineOf_(std::move(runLineOf)) {
-    editor_->Gutter()->installEventFilter(this);
+    : QObject(editor), editor_(editor), gutter_(editor->Gutter()), runLineOf_(std::move(runLineOf)) {
+    gutter_->installEventFilter(this);
 }
 
 void HeatBar::SetProfile(LineProfile rows) {
@@ -71,14 +71,15 @@ void HeatBar::Paint(QPainter& painter, int line, const QRect& row) const {
 }
 
 bool HeatBar::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == editor_->Gutter() && event->type() == QEvent::ToolTip) {
+    // The type first: the gutter also has events while the box is destroyed.
+    if (event->type() == QEvent::ToolTip && watched == gutter_) {
         auto* help = static_cast<QHelpEvent*>(event);
         const QString text = ToolTipAt(editor_->LineAt(help->pos().y()));
         if (text.isEmpty()) {
             QToolTip::hideText();
             return shown_ && !rows_.empty();
         }
-        QToolTip::showText(help->globalPos(), text, editor_->Gutter());
+        QToolTip::showText(help->globalPos(), text, gutter_);
         return true;
     }
     return QObject::eventFilter(watched, event);

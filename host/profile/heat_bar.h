@@ -39,6 +39,7 @@ private:
     void Paint(QPainter& painter, int line, const QRect& row) const;
 
     CodeEditor* const editor_;
+    QWidget* const gutter_;
     const RunLineOf runLineOf_;
     LineProfile rows_;
     double hottest_ = 0.0;           // share, or count when nothing was sampled

@@ -51,8 +51,9 @@ const LineNote* InlineValues::NoteAt(int lineNow) const {
 }
 
 bool InlineValues::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == editor_->viewport() && event->type() == QEvent::Resize) {
-        setGeometry(editor_->viewport()->rect());
+    // The type first: the viewport also has events while the box is destroyed.
+    if (event->type() == QEvent::Resize && watched == parentWidget()) {
+        setGeometry(parentWidget()->rect());
     }
     return QWidget::eventFilter(watched, event);
 }

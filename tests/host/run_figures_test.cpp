@@ -175,6 +175,7 @@ private slots:
     }
 
     void endlessLiveRunStopsAtItsLimit() {
+        QVERIFY(RunScript(*dialog_, u"kept = 1;"_s));
         dialog_->ScriptText->setPlainText(u"while (1) ;"_s);
         QElapsedTimer clock;
         clock.start();
@@ -194,6 +195,16 @@ private slots:
         QTest::keyClicks(dialog_->ScriptText, u"x"_s);
         QVERIFY(clock.elapsed() < 500);
         QVERIFY(dialog_->ScriptText->toPlainText().endsWith(u" x"_s));
+        // Turned off during a live run and on again before that run has
+        // ended: refused, and the session's state comes back whole.
+        QSignalSpy changed(dialog_->Live(), &LiveSession::Changed);
+        dialog_->ToggleLive();
+        dialog_->ToggleLive();
+        QVERIFY(!dialog_->Live()->IsOn());
+        QVERIFY(changed.wait(kWaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog_->IsRunning(), kWaitMs);
+        QVERIFY(!dialog_->Live()->IsOn());
+        QVERIFY(HasVariable("kept"));
     }
 
     void runWhileLiveTurnsItOffAndKeepsItsOutputOut() {
