@@ -118,6 +118,16 @@ constexpr OpKind FindOpKind(OpShape shape, Rule rule, OperandSource operand = Op
     return OpKind::Count;
 }
 
+// No two kinds share a row: each kind is the one FindOpKind finds.
+constexpr bool KindsAreDistinct() {
+    for (std::size_t kind = 0; kind < std::size(kOpKinds); ++kind) {
+        const OpKindRow& row = kOpKinds[kind];
+        if (FindOpKind(row.shape, row.rule, row.operand, row.end) != static_cast<OpKind>(kind)) return false;
+    }
+    return true;
+}
+static_assert(KindsAreDistinct());
+
 // Every operator a rule applies has its groups.
 constexpr bool EveryOperatorHasGroups() {
     for (const RuleRow& row : kRules) {

@@ -16,7 +16,8 @@ namespace {
 
 // The line ends counted before the pass that runs. Not a member of the
 // sites: a copy in every op's site would be stored on every op, for the
-// general cases alone to read. Programs never run inside one another.
+// general cases alone to read. One program's ops run at a time: an inner
+// loop's program runs between two runs of the outer one's.
 std::int64_t passLineBase = 0;
 
 // The temporary made inline last and its number. Only general cases can
