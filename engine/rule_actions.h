@@ -1,7 +1,7 @@
 // Rule actions: the work each grammar rule does at the moment it is reduced.
 //
 // Each action is written once, here, and run both by the plain parse and by
-// a recorded loop pass (pass_program.cpp). An action sees its slots through
+// a recorded loop pass (replay/pass_sites.h). An action sees its slots through
 // a site: the plain parse's site reads them off the stack; a pass program's
 // site hands over the token values and names it recorded. Before the general
 // case of an action, which may take long (on long texts, say) or write an
