@@ -49,6 +49,7 @@
 #include "window/shortcut_overlay.h"
 #include "window/status_line.h"
 #include "window/window_geometry.h"
+#include "window/workbench_commands.h"
 
 using namespace Qt::StringLiterals;
 
@@ -114,7 +115,6 @@ QStringList EngineVariableNames() {
 
 const QString kMenuBarShownKey = u"Window/MenuBarShown"_s;
 
-QKeySequence Keys(QKeyCombination keys) { return QKeySequence(keys); }
 
 }  // namespace
 
@@ -300,20 +300,6 @@ void CBrindlecombeDlg::done(int result) {
 }
 
 void CBrindlecombeDlg::InstallInspector() {
-    AddMenuSeparator(CommandMenu::Run);
-    AddCommand(CommandMenu::Run, u"&Continue (or Run)"_s, {QKeySequence(Qt::Key_F5)}, [this] { ContinueOrRun(); });
-    AddCommand(CommandMenu::Run, u"Step to Next S&tatement"_s, {QKeySequence(Qt::Key_F10)},
-               [this] { StepRun(StepMode::NextStatement); });
-    AddCommand(CommandMenu::Run, u"Step to Next Re&duction"_s, {QKeySequence(Qt::Key_F11)},
-               [this] { StepRun(StepMode::NextReduction); });
-    QAction* variables = AddCommand(CommandMenu::View, u"&Variables"_s, {QKeySequence(Qt::Key_F9)},
-                                    [this] {
-                                        Inspector->ToggleVariables();
-                                        UpdateCommands();
-                                    });
-    variables->setCheckable(true);
-    FollowState(variables, [this](QAction* command) { command->setChecked(Inspector->VariablesShown()); });
-
     connect(ScriptText, &CodeEditor::BreakpointMoved, this, [this](int from, int to) {
         Status->ShowMessage(to == 0 ? u"No breakpoint: no token starts at line %1 or below it, so a run cannot stop there"_s.arg(from)
                                     : u"Breakpoint set at line %2: no token starts at line %1, so a run cannot stop there"_s.arg(from).arg(to));
@@ -458,113 +444,28 @@ void CBrindlecombeDlg::ShowMenuBar(bool shown) {
     UpdateCommands();
 }
 
-QAction* CBrindlecombeDlg::AddKeyCommand(CommandMenu menu, const QString& text, const QKeySequence& key, KeyTaker taker) {
-    // The script box takes the key, or the control with the focus.
-    return commandList_->AddKey(menu, text, key, [this, taker]() -> QWidget* {
-        QWidget* to = QApplication::focusWidget();
-        if (taker == KeyTaker::ScriptBox || to == nullptr || to->window() != this) {
-            to = ScriptText;
-        }
-        return to;
-    });
-}
-
 void CBrindlecombeDlg::InstallCommands() {
-    using M = CommandMenu;
-    const auto hasOutput = [this] { return OutputText->Lines().EndPos() != OutputText->Lines().FirstPos(); };
-
-    AddCommand(M::File, u"&Unnamed Script"_s, StandardKeys(QKeySequence::New), [this] { Files->ShowUnnamedScript(); });
-    AddCommand(M::File, u"&Open\u2026"_s, StandardKeys(QKeySequence::Open), [this] { Files->ChooseToOpen(); });
-    QAction* recent = Files->RecentMenu()->menuAction();
-    recent->setText(u"&Recent Files"_s);
-    SetCommandMenu(recent, M::File);
-    commandList_->Append(recent);
-    AddMenuSeparator(M::File);
-    AddCommand(M::File, u"&Save"_s, StandardKeys(QKeySequence::Save), [this] { Files->Save(); });
-    AddCommand(M::File, u"Save &As\u2026"_s, StandardKeys(QKeySequence::SaveAs, Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_S)),
-               [this] { Files->ChooseToSaveAs(); });
-    QAction* saveOutput = AddCommand(M::File, u"Save Out&put As\u2026"_s, {}, [this] { ChooseFileToSaveOutput(); });
-    FollowState(saveOutput, [hasOutput](QAction* command) { command->setEnabled(hasOutput()); });
-    AddMenuSeparator(M::File);
-    AddCommand(M::File, u"Restore Scrip&t\u2026"_s, {Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_R)}, [this] { Files->ShowRestoreList(); });
-    AddMenuSeparator(M::File);
-    AddCommand(M::File, u"&Quit"_s, StandardKeys(QKeySequence::Quit, Keys(Qt::CTRL | Qt::Key_Q)), [this] { close(); });
-
-    QAction* undo = AddCommand(M::Edit, u"&Undo"_s, StandardKeys(QKeySequence::Undo), [this] { ScriptText->undo(); });
-    FollowState(undo, [this](QAction* command) { command->setEnabled(ScriptText->document()->isUndoAvailable()); });
-    QAction* redo = AddCommand(M::Edit, u"&Redo"_s, StandardKeys(QKeySequence::Redo), [this] { ScriptText->redo(); });
-    FollowState(redo, [this](QAction* command) { command->setEnabled(ScriptText->document()->isRedoAvailable()); });
-    connect(ScriptText, &QPlainTextEdit::undoAvailable, this, &CBrindlecombeDlg::UpdateCommands);
-    connect(ScriptText, &QPlainTextEdit::redoAvailable, this, &CBrindlecombeDlg::UpdateCommands);
-    AddMenuSeparator(M::Edit);
-    // Every control that can copy takes these keys itself.
-    AddKeyCommand(M::Edit, u"Cu&t"_s, QKeySequence::Cut, KeyTaker::FocusedControl);
-    AddKeyCommand(M::Edit, u"&Copy"_s, QKeySequence::Copy, KeyTaker::FocusedControl);
-    AddKeyCommand(M::Edit, u"&Paste"_s, QKeySequence::Paste, KeyTaker::FocusedControl);
-    AddKeyCommand(M::Edit, u"Select A&ll"_s, QKeySequence::SelectAll, KeyTaker::FocusedControl);
-    AddMenuSeparator(M::Edit);
-    AddCommand(M::Edit, u"&Find\u2026"_s, StandardKeys(QKeySequence::Find), [this] { OpenFind(false); });
-    AddCommand(M::Edit, u"Find &Next"_s, StandardKeys(QKeySequence::FindNext, Keys(Qt::Key_F3)),
-               [this] { Find->FindAgain(FocusedBox(), true); });
-    AddCommand(M::Edit, u"Find Pre&vious"_s, StandardKeys(QKeySequence::FindPrevious, Keys(Qt::SHIFT | Qt::Key_F3)),
-               [this] { Find->FindAgain(FocusedBox(), false); });
-    AddCommand(M::Edit, u"&Go to Line\u2026"_s, {Keys(Qt::CTRL | Qt::Key_G)}, [this] { OpenFind(true); });
-    AddMenuSeparator(M::Edit);
-    AddKeyCommand(M::Edit, u"&Indent Lines"_s, Keys(Qt::Key_Tab), KeyTaker::ScriptBox);
-    AddKeyCommand(M::Edit, u"&Outdent Lines"_s, Keys(Qt::SHIFT | Qt::Key_Tab), KeyTaker::ScriptBox);
-    AddCommand(M::Edit, u"Toggle Co&mment"_s, {Keys(Qt::CTRL | Qt::Key_Slash)}, [this] { ToggleLineComments(ScriptText); });
-    AddKeyCommand(M::Edit, u"Complete &Word"_s, Keys(Qt::CTRL | Qt::Key_Space), KeyTaker::ScriptBox);
-    AddMenuSeparator(M::Edit);
-    QAction* clean = AddCommand(M::Edit, u"Cl&ean"_s, {Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete)}, [this] { OnClean(); });
-    CleanButton->setToolTip(u"Empty both boxes; the variables stay (%1)"_s.arg(ShortcutText(clean)));
-    AddCommand(M::Edit, u"Cle&ar Output"_s, {Keys(Qt::CTRL | Qt::Key_L)}, [this] { ClearOutput(); });
-
-    // Run's keys stay the dialog's own shortcuts (they press the button);
-    // the command only shows the first.
-    QAction* run = new QAction(this);
-    run->setShortcuts({Keys(Qt::CTRL | Qt::Key_Return)});
-    run->setShortcutContext(Qt::WidgetShortcut);
-    SetCommandMenu(run, M::Run);
-    connect(run, &QAction::triggered, RunButton, &QPushButton::click);
-    commandList_->Append(run);
-    FollowState(run, [this](QAction* command) {
-        command->setText(IsRunning() ? u"&Stop"_s : u"&Run"_s);
-        RunButton->setToolTip((IsRunning() ? u"Stop the run (%1)"_s : u"Run the script (%1)"_s).arg(ShortcutText(command)));
-    });
-    QAction* selection = AddCommand(M::Run, u"Run Se&lection"_s,
-                                    {Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_Return), Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_Enter)},
-                                    [this] { RunSelection(); });
-    FollowState(selection, [this](QAction* command) {
-        command->setEnabled(!IsRunning() && ScriptText->textCursor().hasSelection());
-    });
-    connect(ScriptText, &QPlainTextEdit::selectionChanged, this, &CBrindlecombeDlg::UpdateCommands);
-    AddMenuSeparator(M::Run);
-    const auto hasErrors = [this] { return !OutputText->Lines().Errors().empty(); };
-    for (QAction* step : {AddCommand(M::Run, u"Next &Error"_s, {Keys(Qt::Key_F4)}, [this] { GoToNextError(true); }),
-                          AddCommand(M::Run, u"Pre&vious Error"_s, {Keys(Qt::SHIFT | Qt::Key_F4)},
-                                     [this] { GoToNextError(false); })}) {
-        FollowState(step, [hasErrors](QAction* command) { command->setEnabled(hasErrors()); });
-    }
-    AddMenuSeparator(M::Run);
-    QAction* restart = AddCommand(M::Run, u"Restart E&ngine"_s, {Keys(Qt::CTRL | Qt::Key_F6)}, [this] { Restart(); });
-    // A paused run can be ended for it; a running one cannot.
-    FollowState(restart, [this](QAction* command) { command->setEnabled(!IsRunning() || IsPaused()); });
-
-    QAction* menuBar = AddCommand(M::View, u"&Menu Bar"_s, {Keys(Qt::CTRL | Qt::Key_M)}, [this] { ShowMenuBar(menuBar_->isHidden()); });
-    menuBar->setCheckable(true);
-    FollowState(menuBar, [this](QAction* command) { command->setChecked(!menuBar_->isHidden()); });
-    AddCommand(M::View, u"Messa&ges\u2026"_s, {}, [this] { ShowMessageLog(this, Status); });
-    AddMenuSeparator(M::View);
-    TextZoom* zoom = findChild<TextZoom*>();
-    AddCommand(M::View, u"Zoom &In"_s, TextZoom::ZoomInKeys(), [zoom] { zoom->ZoomBy(1); });
-    AddCommand(M::View, u"Zoom &Out"_s, TextZoom::ZoomOutKeys(), [zoom] { zoom->ZoomBy(-1); });
-    AddCommand(M::View, u"&Actual Size"_s, TextZoom::ResetKeys(), [zoom] { zoom->Reset(); });
-    AddMenuSeparator(M::View);
-    AddCommand(M::View, u"Ne&xt Control"_s, {Keys(Qt::CTRL | Qt::Key_Tab)}, [this] { focusNextPrevChild(true); });
-    AddCommand(M::View, u"Previous &Control"_s, {Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)}, [this] { focusNextPrevChild(false); });
-
-    AddCommand(M::Help, u"&Keys"_s, StandardKeys(QKeySequence::HelpContents, Keys(Qt::Key_F1)), [this] { ShowShortcuts(); });
-    AddCommand(M::Help, u"&About Brindlecombe"_s, {}, [this] { ShowAbout(); });
+    CommandTargets targets;
+    targets.window = this;
+    targets.script = ScriptText;
+    targets.output = OutputText;
+    targets.runButton = RunButton;
+    targets.cleanButton = CleanButton;
+    targets.status = Status;
+    targets.find = Find;
+    targets.inspector = Inspector;
+    targets.files = Files;
+    targets.runs = Runs;
+    targets.zoom = findChild<TextZoom*>();
+    targets.focusedBox = [this] { return FocusedBox(); };
+    targets.openFind = [this](bool goToLine) { OpenFind(goToLine); };
+    targets.menuBarShown = [this] { return !menuBar_->isHidden(); };
+    targets.showMenuBar = [this](bool shown) { ShowMenuBar(shown); };
+    targets.focusNext = [this](bool next) { focusNextPrevChild(next); };
+    targets.showShortcuts = [this] { ShowShortcuts(); };
+    targets.saveOutput = [this] { ChooseFileToSaveOutput(); };
+    targets.showAbout = [this] { ShowAbout(); };
+    InstallWorkbenchCommands(*commandList_, targets);
 }
 
 void CBrindlecombeDlg::ShowAbout() {

@@ -170,10 +170,6 @@ private:
     void InstallCommands();
     void InstallMenuBar();
     int MenuBarHeight() const;
-    // A command whose key a control handles itself (the script box, or
-    // whichever has the focus): choosing it from a menu gives it that key.
-    enum class KeyTaker { ScriptBox, FocusedControl };
-    QAction* AddKeyCommand(CommandMenu menu, const QString& text, const QKeySequence& key, KeyTaker taker);
     void ShowContextMenu(QAbstractScrollArea* box, const QPoint& at);
     void OpenFind(bool goToLine);
     void PlaceFindBar();
