@@ -351,9 +351,10 @@ FENNIMARCH_API bool fennimarch_list_variables(fennimarch_variable_receiver recei
  * how many times statements ran, and samples where its time goes: a thread
  * of the engine's own looks, about every 100 microseconds, at the line the
  * run is on; the run itself reads no clock. Loop passes are still replayed
- * from their records, so the counts are those of the plain mechanism, but
- * a profiled run is slower than a plain one. fennimarch_check_script is not
- * profiled. */
+ * from their records, and counted exactly as the plain mechanism counts
+ * them. A profiled run takes somewhat longer than a plain one: its counts,
+ * the thread's start, and its rows, made at its end from all of the
+ * script's tokens. fennimarch_check_script is not profiled. */
 
 /* Switches the profile on or off from the next run on (off at program
  * start). Refused (false, the setting stays) during a run. */

@@ -3,6 +3,7 @@
 #include <sys/prctl.h>
 #include <time.h>
 
+#include <cstdint>
 #include <new>
 #include <system_error>
 
@@ -55,12 +56,17 @@ namespace {
 std::vector<int> TokenLines() {
     struct Found {
         std::vector<int> lines;
+        std::uint32_t nextLineStart = 0;  // tokens before it are on the line found last
         bool outOfMemory = false;
     } found;
     auto receive = [](void* user, const fennimarch_token_span* token) -> bool {
         auto& into = *static_cast<Found*>(user);
-        const int line = LineOf(Engine.lines, static_cast<std::uint32_t>(token->start));
-        if (!into.lines.empty() && into.lines.back() == line) return true;
+        const auto start = static_cast<std::uint32_t>(token->start);
+        if (!into.lines.empty() && start < into.nextLineStart) return true;
+        const int line = LineOf(Engine.lines, start);
+        const std::vector<std::uint32_t>& starts = Engine.lines.starts;
+        into.nextLineStart = static_cast<std::size_t>(line) < starts.size() ? starts[static_cast<std::size_t>(line)]
+                                                                            : UINT32_MAX;
         try {
             into.lines.push_back(line);
             return true;
