@@ -17,11 +17,12 @@ namespace {
 
 constexpr std::size_t kMaxOps = 0xFFFF;  // op indices are 16 bits
 
-// A profiled parse's op that counts a statement starting on `line`.
-PassOp StatementCountOp(int line) {
+// A profiled parse's op that marks the run as on `line` and, when `counts`,
+// counts a statement starting there.
+PassOp StatementCountOp(int line, bool counts) {
     PassOp op{};
     op.kind = OpKind::StatementCount;
-    op.tokenValue.raw = static_cast<std::uint64_t>(line);
+    op.tokenValue.raw = static_cast<std::uint32_t>(line) | (std::uint64_t{counts} << 32);
     return op;
 }
 
@@ -62,7 +63,7 @@ bool PlaceActions(const PassRecording& recording, PassProgram& program) {
                 if (last->hasValue) tokenValue = last->value;
                 if (counting && last->code != WHILE && StartsStatement(*last, states[top])) {
                     if (program.ops.size() >= kMaxOps) return false;
-                    program.ops.push_back(StatementCountOp(LineOf(Engine.lines, last->start)));
+                    program.ops.push_back(StatementCountOp(LineOf(Engine.lines, last->start), true));
                 }
                 break;
             case ParseEvent::Shift: enter(event.state, tokenValue); break;
@@ -89,10 +90,13 @@ bool PlaceActions(const PassRecording& recording, PassProgram& program) {
                         program.states.insert(program.states.end(), states.begin() + 1, states.begin() + 1 + depth);
                     }
                     program.ops.push_back(op);
-                    if (counting && rule == Rule::LoopCondition) {
+                    // A loop's condition runs on its WHILE's line; the body
+                    // runs once more when the condition lets it.
+                    if (counting && (rule == Rule::LoopStart || rule == Rule::LoopCondition)) {
                         if (program.ops.size() >= kMaxOps) return false;
-                        const SemanticValue keyword = slots[top + SlotOffset(Rule::LoopCondition, 1)];
-                        program.ops.push_back(StatementCountOp(LineOf(Engine.lines, keyword.position)));
+                        const SemanticValue keyword = slots[top + SlotOffset(rule, 1)];
+                        program.ops.push_back(
+                            StatementCountOp(LineOf(Engine.lines, keyword.position), rule == Rule::LoopCondition));
                     }
                 }
                 top -= row.length;

@@ -267,12 +267,14 @@ template <Rule kOperator, OperandSource kSource, GroupEnd kEnd>
     return OpNext::InRun;
 }
 
-// A statement of a profiled parse starts here, on the line the op's token
-// value holds, and runs: an expression op, so it runs only in Run.
+// A profiled parse is on the line in the low half of the op's token value
+// from here on, and when its high half is set, a statement starting on it
+// runs. An expression op, so it runs only in Run.
 [[gnu::always_inline]] inline OpNext StatementCount(PassFrame& frame) {
-    const auto line = static_cast<int>(frame.op->tokenValue.raw);
+    const std::uint64_t mark = frame.op->tokenValue.raw;
+    const auto line = static_cast<int>(mark & 0xFFFFFFFFu);
     Engine.profile.currentLine.store(line, std::memory_order_relaxed);
-    CountStatementAt(line);
+    if ((mark >> 32) != 0) CountStatementAt(line);
     return OpNext::InRun;
 }
 

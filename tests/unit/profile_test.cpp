@@ -2,6 +2,7 @@
 // loop replay; what a stopped or out-of-memory run keeps; sampled time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <string>
@@ -17,6 +18,18 @@ namespace {
 using Counts = std::map<int, std::uint64_t>;  // line: count, for every row
 
 void Discard(void*, const char*, std::size_t) {}
+
+// With "\r\n" line ends: a loop read over bare line feeds, which are
+// echoed, is replayed event by event; over "\r\n" its record becomes a
+// program. Lines are counted by line feeds either way.
+std::string WithCarriageReturns(const std::string& script) {
+    std::string converted;
+    for (char c : script) {
+        if (c == '\n') converted += '\r';
+        converted += c;
+    }
+    return converted;
+}
 
 class ProfileTest : public ::testing::TestWithParam<bool> {
 protected:
@@ -101,6 +114,8 @@ TEST_P(ProfileTest, CountsStatementsByTheLineOfTheirFirstToken) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(ResetEngine());
         EXPECT_EQ(Profiled(c.script), c.expected);
+        ASSERT_TRUE(ResetEngine());
+        EXPECT_EQ(Profiled(WithCarriageReturns(c.script)), c.expected) << "with \\r\\n";
     }
 }
 
@@ -133,27 +148,41 @@ TEST_P(ProfileTest, CountsAreKeptWhenARunEndsEarly) {
 }
 
 TEST_P(ProfileTest, SamplesShowWhereTheTimeGoes) {
-    std::thread stopper([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        RequestStop();
-    });
-    RegisterBuiltins();
-    RunScript("x = 1;\ni = 0;\nwhile (1) {\n  i = i + 1;\n}\n");
-    stopper.join();
-    std::vector<ProfileLine> rows;
-    ProfileTotals totals{};
-    ASSERT_TRUE(ListProfile(rows, &totals));
-    EXPECT_GE(totals.milliseconds, 90.0);
-    ASSERT_GT(totals.samples, 0u);
-    double shares = 0, milliseconds = 0, loop = 0;
-    for (const ProfileLine& row : rows) {
-        shares += row.share;
-        milliseconds += row.milliseconds;
-        if (row.line == 3 || row.line == 4) loop += row.share;
+    struct Case {
+        const char* name;
+        const char* script;
+        std::vector<int> busy;  // the lines the time must go to
+        double share;           // at least this share of it, together
+    };
+    const Case cases[] = {
+        {"a loop and its body", "x = 1;\ni = 0;\nwhile (1) {\n  i = i + 1;\n}\n", {3, 4}, 0.9},
+        // A loop's condition runs on the line of its WHILE.
+        {"a loop's condition", "i = 0;\nwhile (i * 2 * 2 * 2 * 2 * 2 * 2 * 2 * 2 > 0 - 1) {\n  i = i + 1;\n}\n", {2}, 0.3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::thread stopper([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            RequestStop();
+        });
+        RegisterBuiltins();
+        RunScript(WithCarriageReturns(c.script));
+        stopper.join();
+        std::vector<ProfileLine> rows;
+        ProfileTotals totals{};
+        ASSERT_TRUE(ListProfile(rows, &totals));
+        EXPECT_GE(totals.milliseconds, 90.0);
+        ASSERT_GT(totals.samples, 0u);
+        double shares = 0, milliseconds = 0, busy = 0;
+        for (const ProfileLine& row : rows) {
+            shares += row.share;
+            milliseconds += row.milliseconds;
+            if (std::find(c.busy.begin(), c.busy.end(), row.line) != c.busy.end()) busy += row.share;
+        }
+        EXPECT_NEAR(shares, 1.0, 1e-9);
+        EXPECT_NEAR(milliseconds, totals.milliseconds, 1e-6);
+        EXPECT_GT(busy, c.share);
     }
-    EXPECT_NEAR(shares, 1.0, 1e-9);
-    EXPECT_NEAR(milliseconds, totals.milliseconds, 1e-6);
-    EXPECT_GT(loop, 0.9);
 }
 
 INSTANTIATE_TEST_SUITE_P(LoopReplay, ProfileTest, ::testing::Bool(),
