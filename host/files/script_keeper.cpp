@@ -1,8 +1,11 @@
 #include "files/script_keeper.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <utility>
 
 #include "editor/code_editor.h"
@@ -46,6 +49,9 @@ ScriptKeeper::ScriptKeeper(CodeEditor* box, const QString& directory, std::funct
     // it starts with the rights the window's thread has at that moment.
     writer_.setExpiryTimeout(0);
     connect(box_, &QPlainTextEdit::textChanged, this, &ScriptKeeper::NoteChange);
+    // A copy under way starts again after any change, colours included: the
+    // lines it was going through may be gone.
+    connect(box_->document(), &QTextDocument::contentsChange, this, &ScriptKeeper::RestartCopy);
     connect(box_, &QPlainTextEdit::cursorPositionChanged, this, &ScriptKeeper::NoteChange);
     connect(box_, &CodeEditor::BreakpointsChanged, this, &ScriptKeeper::NoteChange);
 }
@@ -98,22 +104,26 @@ void ScriptKeeper::Restore() {
             path_, load.problem, aside.isEmpty() ? QString() : u" The file is now %1."_s.arg(aside)));
     }
     saveTimer_.stop();
+    copy_.reset();
     unsaved_ = false;
 }
 
 void ScriptKeeper::KeepUnnamed() {
+    copy_.reset();
     namedFile_.clear();
     unsaved_ = false;
     saveTimer_.stop();
 }
 
 void ScriptKeeper::KeepChangesOf(const QString& file) {
+    copy_.reset();
     namedFile_ = QFileInfo(file).absoluteFilePath();
     unsaved_ = false;
     saveTimer_.stop();
 }
 
 void ScriptKeeper::ForgetChanges() {
+    copy_.reset();
     writer_.waitForDone();  // a recovery being written would come back
     if (!namedFile_.isEmpty()) {
         RemoveRecoveryFor(namedFile_);
@@ -138,8 +148,10 @@ void ScriptKeeper::Report(bool ok, const QString& where, const QString& error) {
     }
 }
 
-std::function<bool(QString*)> ScriptKeeper::TakeWrite(QString* where) {
-    const auto snapshot = [this] { return KeptScript{BoxText(box_), box_->textCursor().position(), BreakpointList(box_)}; };
+std::function<bool(QString*)> ScriptKeeper::TakeWrite(QString* where, const QString* copied) {
+    const auto snapshot = [this, copied] {
+        return KeptScript{copied != nullptr ? *copied : BoxText(box_), box_->textCursor().position(), BreakpointList(box_)};
+    };
     if (namedFile_.isEmpty()) {
         *where = path_;
         return [path = path_, script = snapshot()](QString* error) { return SaveKeptScript(path, KeptText(script), error); };
@@ -166,6 +178,7 @@ void ScriptKeeper::Finish(bool ok, const QString& where, const QString& error) {
 }
 
 void ScriptKeeper::SaveNow() {
+    copy_.reset();  // copied whole below
     writer_.waitForDone();  // what is being written lands first
     saveTimer_.stop();
     if (!unsaved_) {
@@ -184,11 +197,60 @@ void ScriptKeeper::SaveInBackground() {
     if (!unsaved_) {
         return;
     }
+    if (!namedFile_.isEmpty() && !box_->document()->isModified()) {
+        unsaved_ = false;
+        QString where;
+        Write(TakeWrite(&where, nullptr), where);
+        return;
+    }
+    // The text is copied a slice at a time, between the keys typed
+    // meanwhile; encoding and writing it run on the writer's thread.
+    if (copy_) {
+        RestartCopy();  // its slices go on
+        return;
+    }
+    copy_.emplace();
+    copy_->text.reserve(box_->document()->characterCount());
+    copy_->next = box_->document()->begin();
+    CopySome();
+}
+
+void ScriptKeeper::RestartCopy() {
+    if (copy_) {
+        copy_->text.clear();
+        copy_->next = box_->document()->begin();
+    }
+}
+
+void ScriptKeeper::CopySome() {
+    if (!copy_) {
+        return;
+    }
+    QElapsedTimer slice;
+    slice.start();
+    QTextBlock& next = copy_->next;
+    while (next.isValid() && slice.elapsed() < kCopySliceMs) {
+        for (int lines = 0; lines < 256 && next.isValid(); ++lines) {
+            copy_->text += next.text();
+            next = next.next();
+            if (next.isValid()) {
+                copy_->text += QChar::ParagraphSeparator;  // as the raw text separates blocks
+            }
+        }
+    }
+    if (next.isValid()) {
+        QTimer::singleShot(0, this, &ScriptKeeper::CopySome);
+        return;
+    }
     unsaved_ = false;
-    // Only the copy of the text is taken here; encoding and writing a big
-    // script would hold up the keys typed meanwhile.
     QString where;
-    writer_.start([this, write = TakeWrite(&where), where] {
+    std::function<bool(QString*)> write = TakeWrite(&where, &copy_->text);
+    copy_.reset();
+    Write(std::move(write), where);
+}
+
+void ScriptKeeper::Write(std::function<bool(QString*)> write, const QString& where) {
+    writer_.start([this, write = std::move(write), where] {
         QString error;
         const bool ok = write(&error);
         QMetaObject::invokeMethod(this, [this, ok, where, error] { Finish(ok, where, error); }, Qt::QueuedConnection);

@@ -7,10 +7,12 @@
 
 #include <QObject>
 #include <QString>
+#include <QTextBlock>
 #include <QThreadPool>
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CodeEditor;
 class KeptSlot;
@@ -21,6 +23,8 @@ class ScriptKeeper : public QObject {
 public:
     // How long typing must pause before the text is written.
     static constexpr int kSaveDelayMs = 500;
+    // How long one slice of copying the text may hold the window's thread.
+    static constexpr int kCopySliceMs = 4;
 
     // Claims a kept file in `directory` for this window. `report` shows a
     // problem to the user; it is called once per problem.
@@ -54,12 +58,16 @@ public:
 
 private:
     void NoteChange();
-    // The pause after typing: the text is copied now and written on the
-    // writer's thread.
+    // The pause after typing: the text is copied a slice at a time and
+    // written on the writer's thread.
     void SaveInBackground();
-    // What to write for the box as it is now, to be run on any thread;
-    // `where` is the file named in a report, empty for none.
-    std::function<bool(QString*)> TakeWrite(QString* where);
+    void CopySome();
+    void RestartCopy();
+    void Write(std::function<bool(QString*)> write, const QString& where);
+    // What to write for the box as it is now (with its text as `copied`,
+    // when given), to be run on any thread; `where` is the file named in a
+    // report, empty for none.
+    std::function<bool(QString*)> TakeWrite(QString* where, const QString* copied = nullptr);
     void Finish(bool ok, const QString& where, const QString& error);
     void TakeOverNewest();
     void Report(bool ok, const QString& where, const QString& error);
@@ -74,5 +82,11 @@ private:
     bool unsaved_ = false;
     bool restoredOnce_ = false;
     bool saveFailing_ = false;  // reported once until a save works again
+    // The text being copied in the pause after typing, and the next line.
+    struct TextCopy {
+        QString text;
+        QTextBlock next;
+    };
+    std::optional<TextCopy> copy_;
     QThreadPool writer_;
 };

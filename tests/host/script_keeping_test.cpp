@@ -111,6 +111,26 @@ private slots:
                  QByteArray("Brindlecombe script 1 cursor 9 bytes 9\nkept = 1;"));
     }
 
+    // A big script is copied a slice at a time in the pause, and written
+    // whole: lines, no-break spaces, the cursor; an edit made while it is
+    // copied is in the file too.
+    void bigScriptIsKeptWhole() {
+        auto dialog = ShowDialog();
+        QVERIFY(dialog);
+        QString script;
+        for (int i = 0; i < 100000; ++i) script += u"line_%1 = \u00a0%1;\n"_s.arg(i);
+        dialog->ScriptText->setPlainText(script);
+        QTest::keyClick(dialog->ScriptText, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(dialog->ScriptText, u"end"_s);
+        QTest::qWait(ScriptKeeper::kSaveDelayMs + 2);
+        QTest::keyClick(dialog->ScriptText, u'!');
+        const QString typed = script + u"end!"_s;
+        QTRY_COMPARE_WITH_TIMEOUT(LoadKeptScript(KeptScriptPath()).script.text.size(), typed.size(), 10000);
+        const KeptScriptLoad load = LoadKeptScript(KeptScriptPath());
+        QVERIFY(load.script.text == typed);
+        QCOMPARE(load.script.cursor, typed.size());
+    }
+
     void cleanCanBeUndone() {
         auto dialog = ShowDialog();
         QVERIFY(dialog);
