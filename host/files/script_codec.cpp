@@ -194,13 +194,19 @@ void AppendEscapedUtf8(std::string& bytes, QStringView text) {
 
 namespace {
 
+// The first `byte` in [at, end), or null. An empty view may have no data
+// pointer at all, and memchr must not be given one.
+const char* FindByte(const char* at, const char* end, char byte) {
+    return at == end ? nullptr : static_cast<const char*>(std::memchr(at, byte, static_cast<std::size_t>(end - at)));
+}
+
 // The end every line but the last has, or None when they differ.
 LineEnd UniformLineEnd(QByteArrayView body) {
     const qsizetype feeds = body.count('\n');
     qsizetype returns = 0;
     qsizetype pairs = 0;
     const char* const end = body.data() + body.size();
-    for (const char* at = body.data(); (at = static_cast<const char*>(std::memchr(at, '\r', end - at))) != nullptr; ++at) {
+    for (const char* at = body.data(); (at = FindByte(at, end, '\r')) != nullptr; ++at) {
         ++returns;
         pairs += at + 1 < end && at[1] == '\n';
     }
@@ -213,7 +219,7 @@ LineEnd UniformLineEnd(QByteArrayView body) {
 // U+F7FF are EF 9E xx and EF 9F xx) decodes as a whole.
 bool DecodesAsAWhole(QByteArrayView body) {
     const char* const end = body.data() + body.size();
-    for (const char* at = body.data(); (at = static_cast<const char*>(std::memchr(at, '\xEF', end - at))) != nullptr; ++at) {
+    for (const char* at = body.data(); (at = FindByte(at, end, '\xEF')) != nullptr; ++at) {
         if (at + 1 < end && (at[1] == '\x9E' || at[1] == '\x9F')) return false;
     }
     return body.isValidUtf8();
