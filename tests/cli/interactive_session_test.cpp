@@ -171,6 +171,15 @@ public:
             WaitFor("\x01", std::chrono::milliseconds(20));
         }
         pid_ = -1;
+        // What the runner wrote just before it left may still wait in the
+        // terminal: read it all, so the transcript is whole.
+        pollfd ready{master_, POLLIN, 0};
+        char block[4096];
+        while (poll(&ready, 1, 0) > 0) {
+            ssize_t got = read(master_, block, sizeof block);
+            if (got <= 0) break;
+            transcript_.append(block, static_cast<std::size_t>(got));
+        }
         return status;
     }
 
