@@ -130,69 +130,70 @@ int main(int argc, char** argv) {
         goto longLine;
     }
     {
-    // Memory first, from the idle dialog (after one tiny run, so that the
-    // engine's and the box's code and fonts are in).
-    allEnded = RunScript(*dialog, u"print(1);"_s) && allEnded;
-    dialog->ClearOutput();
-    const double idle = StatusMegabytes("VmRSS");
-    TimedRun(*dialog, CountTo(kMemoryLines));
-    const double full = StatusMegabytes("VmRSS");
-    std::printf("memory: idle %.1f MB; holding %lld lines %.1f MB; above idle %.1f MB (target <= 64)\n", idle,
-                static_cast<long long>(dialog->OutputText->ShownLines()), full, full - idle);
-    dialog->ClearOutput();
-
-    // Lines shown per second, the same script through the runner to /dev/null.
-    const double runner = kCountedLines / RunnerSeconds(CountTo(kCountedLines));
-    const double shownMs = TimedRun(*dialog, CountTo(kCountedLines));
-    allEnded = LinesShown(*dialog) == kCountedLines + 1 && allEnded;
-    const double shown = kCountedLines / (shownMs / 1000);
-    std::printf("%d lines: box %.0f lines/s, runner to /dev/null %.0f lines/s: %.1f%% (target >= 25%%)\n",
-                kCountedLines, shown, runner, 100 * shown / runner);
-
-    // An endless flood for `seconds`: what the box keeps up with.
-    dialog->ClearOutput();
-    dialog->ScriptText->setPlainText(kFlood);
-    QElapsedTimer clock;
-    clock.start();
-    QTest::mouseClick(dialog->RunButton, Qt::LeftButton);
-    QTest::qWait(int(seconds * 1000));
-    const double flooded = clock.nsecsElapsed() / 1e9;
-    const long long floodLines = LinesShown(*dialog);
-    allEnded = PressRunAndWait(*dialog, 60000) && allEnded;
-    std::printf("endless flood: %lld lines shown in %.1f s = %.0f lines/s; %.0f MB resident, %.0f MB peak\n",
-                floodLines, flooded, floodLines / flooded, StatusMegabytes("VmRSS"), StatusMegabytes("VmHWM"));
-
-    // Commands during a flood.
-    const double stopMs = FloodLatency(*dialog, trials, [&] { return PressRunAndWait(*dialog, 60000); });
-    const double cleanMs = FloodLatency(*dialog, trials, [&] {
-        QTest::mouseClick(dialog->CleanButton, Qt::LeftButton);
-        dialog->OutputText->viewport()->repaint();
-        QTest::keyClick(dialog->ScriptText, Qt::Key_Z, Qt::ControlModifier);  // the flood script back
-        return true;
-    });
-    const double clearMs = FloodLatency(*dialog, trials, [&] {
+        // Memory first, from the idle dialog (after one tiny run, so that the
+        // engine's and the box's code and fonts are in).
+        allEnded = RunScript(*dialog, u"print(1);"_s) && allEnded;
         dialog->ClearOutput();
-        dialog->OutputText->viewport()->repaint();
-        return true;
-    });
-    std::printf("during a flood, median of %d: Stop %.1f ms, Clean %.1f ms, Clear Output %.1f ms (target < 100)\n",
-                trials, stopMs, cleanMs, clearMs);
-    dialog.reset();
+        const double idle = StatusMegabytes("VmRSS");
+        TimedRun(*dialog, CountTo(kMemoryLines));
+        const double full = StatusMegabytes("VmRSS");
+        std::printf("memory: idle %.1f MB; holding %lld lines %.1f MB; above idle %.1f MB (target <= 64)\n", idle,
+                    static_cast<long long>(dialog->OutputText->ShownLines()), full, full - idle);
+        dialog->ClearOutput();
 
-    std::vector<double> closeTimes;
-    for (int trial = 0; trial < trials; ++trial) {
-        auto closing = ShowDialog();
-        StartFlood(*closing);
-        QSignalSpy finished(closing.get(), &QDialog::finished);
-        QElapsedTimer closeClock;
-        closeClock.start();
-        QTest::keyClick(closing->ScriptText, Qt::Key_Escape);
-        allEnded = (finished.count() > 0 || finished.wait(60000)) && allEnded;
-        closeTimes.push_back(closeClock.nsecsElapsed() / 1e6);
-    }
-    std::printf("closing (Escape) during a flood, median of %d: %.1f ms (target < 100)\n", trials, Median(closeTimes));
+        // Lines shown per second, the same script through the runner to /dev/null.
+        const double runner = kCountedLines / RunnerSeconds(CountTo(kCountedLines));
+        const double shownMs = TimedRun(*dialog, CountTo(kCountedLines));
+        allEnded = LinesShown(*dialog) == kCountedLines + 1 && allEnded;
+        const double shown = kCountedLines / (shownMs / 1000);
+        std::printf("%d lines: box %.0f lines/s, runner to /dev/null %.0f lines/s: %.1f%% (target >= 25%%)\n",
+                    kCountedLines, shown, runner, 100 * shown / runner);
 
-    dialog = ShowDialog();
+        // An endless flood for `seconds`: what the box keeps up with.
+        dialog->ClearOutput();
+        dialog->ScriptText->setPlainText(kFlood);
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(dialog->RunButton, Qt::LeftButton);
+        QTest::qWait(int(seconds * 1000));
+        const double flooded = clock.nsecsElapsed() / 1e9;
+        const long long floodLines = LinesShown(*dialog);
+        allEnded = PressRunAndWait(*dialog, 60000) && allEnded;
+        std::printf("endless flood: %lld lines shown in %.1f s = %.0f lines/s; %.0f MB resident, %.0f MB peak\n",
+                    floodLines, flooded, floodLines / flooded, StatusMegabytes("VmRSS"), StatusMegabytes("VmHWM"));
+
+        // Commands during a flood.
+        const double stopMs = FloodLatency(*dialog, trials, [&] { return PressRunAndWait(*dialog, 60000); });
+        const double cleanMs = FloodLatency(*dialog, trials, [&] {
+            QTest::mouseClick(dialog->CleanButton, Qt::LeftButton);
+            dialog->OutputText->viewport()->repaint();
+            QTest::keyClick(dialog->ScriptText, Qt::Key_Z, Qt::ControlModifier);  // the flood script back
+            return true;
+        });
+        const double clearMs = FloodLatency(*dialog, trials, [&] {
+            dialog->ClearOutput();
+            dialog->OutputText->viewport()->repaint();
+            return true;
+        });
+        std::printf("during a flood, median of %d: Stop %.1f ms, Clean %.1f ms, Clear Output %.1f ms (target < 100)\n",
+                    trials, stopMs, cleanMs, clearMs);
+        dialog.reset();
+
+        std::vector<double> closeTimes;
+        for (int trial = 0; trial < trials; ++trial) {
+            auto closing = ShowDialog();
+            StartFlood(*closing);
+            QSignalSpy finished(closing.get(), &QDialog::finished);
+            QElapsedTimer closeClock;
+            closeClock.start();
+            QTest::keyClick(closing->ScriptText, Qt::Key_Escape);
+            allEnded = (finished.count() > 0 || finished.wait(60000)) && allEnded;
+            closeTimes.push_back(closeClock.nsecsElapsed() / 1e6);
+        }
+        std::printf("closing (Escape) during a flood, median of %d: %.1f ms (target < 100)\n", trials,
+                    Median(closeTimes));
+
+        dialog = ShowDialog();
     }
 longLine:
     // A short failing run after a 1 MiB line, against the same after Clean.
@@ -209,9 +210,10 @@ longLine:
         }
         (clean ? afterClean : afterLong).push_back(TimedRun(*dialog, kFailsAtOnce));
     }
-    std::printf("short failing run, median of %d: after a 1 MiB line %.2f ms, after Clean %.2f ms: ratio %.2f "
-                "(target <= 1.2)\n",
-                trials, Median(afterLong), Median(afterClean), Median(afterLong) / Median(afterClean));
+    std::printf(
+        "short failing run, median of %d: after a 1 MiB line %.2f ms, after Clean %.2f ms: ratio %.2f "
+        "(target <= 1.2)\n",
+        trials, Median(afterLong), Median(afterClean), Median(afterLong) / Median(afterClean));
 
     if (!allEnded) {
         std::printf("a run did not end, or lines were lost\n");

@@ -81,7 +81,8 @@ void InputCompleteness::Take(std::string_view token, bool keyword) {
     } else if (token == ")") {
         if (--parentheses_ < 0) {
             hopeless_ = true;
-        } else if (!open_.empty() && open_.back().frame == Frame::Condition && open_.back().parentheses == parentheses_) {
+        } else if (!open_.empty() && open_.back().frame == Frame::Condition &&
+                   open_.back().parentheses == parentheses_) {
             bool isIf = open_.back().isIf;
             Pop();
             Push(isIf ? Frame::IfThen : Frame::LoopBody);

@@ -62,7 +62,8 @@ private:
     int parentheses_ = 0;
     int conditionsAndBlocks_ = 0;  // Block and Condition entries in open_
     int thenParts_ = 0;            // IfThen entries in open_
-    bool statementEnded_ = false;  // the last token ended a statement, and with it the bodies around it, unless an else follows
+    bool statementEnded_ =
+        false;  // the last token ended a statement, and with it the bodies around it, unless an else follows
     bool awaitingParenthesis_ = false;  // an if or while was the last token
     bool hopeless_ = false;
     bool any_ = false;

@@ -23,8 +23,8 @@ constexpr int kHistorySize = 1000;
 
 volatile std::sig_atomic_t interrupted = 0;
 InterruptRelay* relay = nullptr;  // the session's, while it lasts
-bool continuing = false;  // lines of an incomplete input have been read
-std::string question;     // asked instead of the prompt, while not empty
+bool continuing = false;          // lines of an incomplete input have been read
+std::string question;             // asked instead of the prompt, while not empty
 
 char* Prompt(EditLine*) {
     static char first[] = "> ";
@@ -177,7 +177,8 @@ ExitStatus RunInput(ScriptRuns& runs, InterruptRelay& stops, const std::string& 
 // against: starting afresh forgets it. Asked on a terminal only; elsewhere
 // the way is said.
 void OfferFreshStart(LineEditor& editor) {
-    constexpr const char* kFull = "The memory limit is reached; the variables and temporaries of earlier runs count against it.";
+    constexpr const char* kFull =
+        "The memory limit is reached; the variables and temporaries of earlier runs count against it.";
     if (!isatty(STDIN_FILENO) || !isatty(STDERR_FILENO)) {
         std::fprintf(stderr, "%s To start afresh, end this session and start a new one.\n", kFull);
         return;
@@ -240,7 +241,8 @@ ExitStatus RunInteractiveSession(ScriptRuns& runs) {
     if (isatty(STDERR_FILENO)) std::fputc('\n', stderr);  // Ctrl+D leaves the cursor after the prompt
     if (!pending.empty()) {
         // The end of input ends the input too: what is complete runs.
-        std::size_t whole = completeness.State() == InputState::Incomplete ? completeness.CompleteLength() : pending.size();
+        std::size_t whole =
+            completeness.State() == InputState::Incomplete ? completeness.CompleteLength() : pending.size();
         std::string rest = pending.substr(whole);
         if (whole > 0 && RunInput(runs, stops, pending.substr(0, whole)) == kOutputFailed) return kOutputFailed;
         if (ClassifyInput(rest) != InputState::Empty) ReportDiscarded(rest);

@@ -89,7 +89,8 @@ ReadOutcome ReadDescriptor(int fd, bool raw, InputBudget& budget, std::string& c
         const std::size_t grown = content.size() + size + (raw ? 0 : BareLineFeeds(block, size, before));
         if (!budget.Fits(grown)) return false;
         // Growing by doubling, but never past what the budget allows.
-        if (grown > content.capacity()) content.reserve(std::max(grown, std::min(2 * content.capacity(), budget.Room())));
+        if (grown > content.capacity())
+            content.reserve(std::max(grown, std::min(2 * content.capacity(), budget.Room())));
         if (raw) {
             content.append(block, size);
         } else {

@@ -10,8 +10,8 @@
 ScriptRuns::ScriptRuns(bool raw, std::optional<double> timeoutSeconds, std::size_t memoryLimit)
     : raw_(raw), memoryLimit_(memoryLimit) {
     if (!timeoutSeconds) return;
-    timeLimit_ = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(*timeoutSeconds));
+    timeLimit_ =
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(*timeoutSeconds));
 }
 
 ExitStatus ScriptRuns::Run(const std::string& script) {
@@ -24,8 +24,10 @@ ExitStatus ScriptRuns::RunPrepared(std::string_view text, std::size_t held) {
     // What the texts take is taken from the script's values' share.
     const std::size_t texts = held + text.size();
     if (texts < held || texts > memoryLimit_) {
-        std::fprintf(stderr, "fennimarch: out of memory: the input takes more than the memory limit of %zu bytes "
-                     "(see --memory-limit)\n", memoryLimit_);
+        std::fprintf(stderr,
+                     "fennimarch: out of memory: the input takes more than the memory limit of %zu bytes "
+                     "(see --memory-limit)\n",
+                     memoryLimit_);
         return kRunFailed;
     }
     fennimarch::SetMemoryLimit(std::max<std::size_t>(memoryLimit_ - texts, 1));

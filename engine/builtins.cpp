@@ -42,7 +42,6 @@ void RegisterFunction(std::string_view name, BuiltinFn function) {
 
 const BuiltinFunction kBuiltinFunctions[3] = {{"print", Print}, {"sin", Sin}, {"cos", Cos}};
 
-
 ArgNode* NewArgNode() {
     ArgNodePool& pool = Pool();
     if (!pool.free.empty()) {
@@ -140,7 +139,8 @@ bool fennimarch_register_builtins() noexcept {
     fennimarch::EngineClaim claim;
     if (!claim) return false;
     try {
-        for (const auto& builtin : fennimarch::kBuiltinFunctions) fennimarch::RegisterFunction(builtin.name, builtin.function);
+        for (const auto& builtin : fennimarch::kBuiltinFunctions)
+            fennimarch::RegisterFunction(builtin.name, builtin.function);
     } catch (const std::bad_alloc&) {
         // Only when the process itself is out of memory: the names it did
         // store are complete entries.

@@ -14,12 +14,12 @@
 namespace fennimarch::lexical {
 
 enum CharClass : std::uint8_t {
-    kOther,       // a byte that starts no token but an error token
-    kLetter,      // A-Z a-z _
+    kOther,   // a byte that starts no token but an error token
+    kLetter,  // A-Z a-z _
     kDigit,
-    kBlank,       // space, tab
-    kSingle,      // ; { } , ( ) + * > <  : always one-character tokens
-    kLead,        // - = ! & | / " \r \n : need a look at what follows
+    kBlank,   // space, tab
+    kSingle,  // ; { } , ( ) + * > <  : always one-character tokens
+    kLead,    // - = ! & | / " \r \n : need a look at what follows
 };
 
 constexpr std::array<std::uint8_t, 256> MakeClasses() {
@@ -83,8 +83,7 @@ Lexeme MatchToken(const char* text, std::uint32_t length, std::uint32_t position
             case kBlank:
                 while (p < length && kClasses[static_cast<unsigned char>(text[p])] == kBlank) ++p;
                 continue;
-            case kSingle:
-                return token(c, p + 1);
+            case kSingle: return token(c, p + 1);
             case kLetter: {
                 std::uint32_t end = p + 1;
                 while (end < length && IsIdentifierByte(static_cast<unsigned char>(text[end]))) ++end;
@@ -147,8 +146,7 @@ Lexeme MatchToken(const char* text, std::uint32_t length, std::uint32_t position
                         ++lexeme.echoes;
                         continue;
                 }
-            default:
-                return token(ERROR_TOKEN, p + 1);
+            default: return token(ERROR_TOKEN, p + 1);
         }
     }
 }

@@ -15,8 +15,9 @@ namespace fennimarch {
 std::size_t DefaultMemoryLimit() {
     long pages = sysconf(_SC_PHYS_PAGES);
     long pageSize = sysconf(_SC_PAGESIZE);
-    std::size_t limit = pages <= 0 || pageSize <= 0 ? static_cast<std::size_t>(1) << 32
-                                                    : static_cast<std::size_t>(pages) / 2 * static_cast<std::size_t>(pageSize);
+    std::size_t limit = pages <= 0 || pageSize <= 0
+                            ? static_cast<std::size_t>(1) << 32
+                            : static_cast<std::size_t>(pages) / 2 * static_cast<std::size_t>(pageSize);
     // Under an address-space limit, the ceiling is met before the address
     // space runs out, so that what is left still serves the next run.
     rlimit space{};

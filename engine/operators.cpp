@@ -76,7 +76,8 @@ Value AddStored(ValueRef left, ValueRef right) {
 }
 
 Value Add(ValueRef left, const Value& right) {
-    if (LoadType(left) == ValueType::Number && IsNumber(right)) return Value::FromNumber(LoadNumber(left) + right.number);
+    if (LoadType(left) == ValueType::Number && IsNumber(right))
+        return Value::FromNumber(LoadNumber(left) + right.number);
     return AddValues(LoadValue(left), right);
 }
 

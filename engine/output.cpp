@@ -57,11 +57,13 @@ namespace {
 // The line is put together in `small` when it fits there, so that reporting
 // needs no memory in the common case, and in `large` otherwise (which may
 // throw std::bad_alloc before anything has been reported).
-std::string_view ComposeError(std::string_view token, std::string_view message, char (&small)[1024], std::string& large) {
+std::string_view ComposeError(std::string_view token, std::string_view message, char (&small)[1024],
+                              std::string& large) {
     char digits[24];
     const auto counted = std::to_chars(digits, digits + sizeof digits, Engine.lineCounter);
-    const std::string_view parts[] = {"<Error Line", std::string_view(digits, static_cast<std::size_t>(counted.ptr - digits)),
-                                      ":\"", token, "\">", message};
+    const std::string_view parts[] = {
+        "<Error Line", std::string_view(digits, static_cast<std::size_t>(counted.ptr - digits)), ":\"", token, "\">",
+        message};
     std::size_t length = 0;
     for (std::string_view part : parts) length += part.size();
     char* line = small;

@@ -20,9 +20,9 @@ namespace {
 using namespace tables;
 
 // Expects a local `trace`, fixed for the whole parse.
-#define TRACE(...)                                     \
-    do {                                               \
-        if (trace) std::fprintf(stderr, __VA_ARGS__);  \
+#define TRACE(...)                                    \
+    do {                                              \
+        if (trace) std::fprintf(stderr, __VA_ARGS__); \
     } while (0)
 
 void TraceStates(bool trace, const ParseStacks& stacks, const char* title) {
@@ -55,7 +55,8 @@ std::string SyntaxErrorMessage(int state) {
 void TraceReduction(bool trace, int rule) {
     if (!trace) return;
     std::fprintf(stderr, "Reducing via rule %d (line %d), ", rule, RuleLine[rule]);
-    for (const std::int8_t* symbol = RuleRhs[rule]; *symbol >= 0; ++symbol) std::fprintf(stderr, "%s ", SymbolName[*symbol]);
+    for (const std::int8_t* symbol = RuleRhs[rule]; *symbol >= 0; ++symbol)
+        std::fprintf(stderr, "%s ", SymbolName[*symbol]);
     std::fprintf(stderr, " -> %s\n", SymbolName[RuleLhs[rule]]);
 }
 

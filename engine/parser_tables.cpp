@@ -12,7 +12,8 @@ constexpr std::array<std::uint8_t, kMaxToken + 1> MakeTranslation() {
     t[256] = 1;
     for (int code = 258; code <= kMaxToken; ++code) t[code] = static_cast<std::uint8_t>(code - 255);
     const char characters[] = "=<>+-*/;{}(),";
-    for (int i = 0; characters[i] != '\0'; ++i) t[static_cast<unsigned char>(characters[i])] = static_cast<std::uint8_t>(21 + i);
+    for (int i = 0; characters[i] != '\0'; ++i)
+        t[static_cast<unsigned char>(characters[i])] = static_cast<std::uint8_t>(21 + i);
     return t;
 }
 
@@ -20,6 +21,8 @@ constexpr auto kTranslation = MakeTranslation();
 
 }  // namespace
 
+// The tables are laid out as rows of numbers, as they were generated.
+// clang-format off
 const std::uint8_t TokenTranslation[kMaxToken + 1] = {
 #define T(i) kTranslation[i]
 #define T8(i) T(i), T(i + 1), T(i + 2), T(i + 3), T(i + 4), T(i + 5), T(i + 6), T(i + 7)
@@ -139,5 +142,6 @@ const std::int8_t RuleRhs[kRuleCount + 1][9] = {
     {45, -1},                              // 40 arglist: expression
     {-1},                                  // 41 arglist: (empty)
 };
+// clang-format on
 
 }  // namespace fennimarch::tables

@@ -6,14 +6,14 @@
 namespace fennimarch::tables {
 
 constexpr int kStateCount = 76;
-constexpr int kFinalState = 75;          // an action into it is acceptance
-constexpr int kLastPacked = 168;         // packed entries are 0 .. 168
-constexpr int kFlag = -32768;            // no shifts: take the default rule at once
+constexpr int kFinalState = 75;   // an action into it is acceptance
+constexpr int kLastPacked = 168;  // packed entries are 0 .. 168
+constexpr int kFlag = -32768;     // no shifts: take the default rule at once
 constexpr int kFirstNonterminal = 34;
 constexpr int kNonterminalCount = 13;
 constexpr int kRuleCount = 41;
 constexpr int kMaxToken = 275;
-constexpr int kUnknownSymbol = 47;       // what a token above kMaxToken translates to
+constexpr int kUnknownSymbol = 47;  // what a token above kMaxToken translates to
 constexpr int kErrorSymbol = 1;
 
 extern const std::uint8_t TokenTranslation[kMaxToken + 1];

@@ -13,10 +13,12 @@ std::size_t RoundUp(std::size_t bytes, std::size_t step) { return (bytes + step 
 // Address space only, aligned to the large step so that whole steps can be
 // large pages; nothing is committed until it is made usable.
 unsigned char* MapAligned(std::size_t bytes) {
-    void* mapped = mmap(nullptr, bytes + ReservedBytes::kLargestStep, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* mapped = mmap(nullptr, bytes + ReservedBytes::kLargestStep, PROT_NONE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (mapped == MAP_FAILED) return nullptr;
     auto address = reinterpret_cast<std::uintptr_t>(mapped);
-    auto aligned = (address + ReservedBytes::kLargestStep - 1) & ~(static_cast<std::uintptr_t>(ReservedBytes::kLargestStep) - 1);
+    auto aligned =
+        (address + ReservedBytes::kLargestStep - 1) & ~(static_cast<std::uintptr_t>(ReservedBytes::kLargestStep) - 1);
     if (aligned > address) munmap(mapped, aligned - address);
     if (address + ReservedBytes::kLargestStep > aligned) {
         munmap(reinterpret_cast<void*>(aligned + bytes), address + ReservedBytes::kLargestStep - aligned);

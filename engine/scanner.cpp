@@ -102,7 +102,8 @@ void ScanText(std::string_view text) {
 
 Lexeme ScanAt(std::uint32_t position) {
     const ScannerState& s = Engine.scanner;
-    return lexical::MatchToken(s.chars.get(), s.length, position, ClassifyIdentifier, [](std::uint32_t, std::uint32_t) {});
+    return lexical::MatchToken(s.chars.get(), s.length, position, ClassifyIdentifier,
+                               [](std::uint32_t, std::uint32_t) {});
 }
 
 const Lexeme& ReadLexeme() {

@@ -16,10 +16,10 @@ namespace fennimarch {
 // One token found at a text position, with what was skipped before it.
 struct Lexeme {
     std::int32_t code = END_OF_INPUT;
-    std::uint32_t start = 0;    // first byte of the token
-    std::uint32_t end = 0;      // one past its last byte
-    std::int32_t lines = 0;     // line ends counted in the skipped text
-    std::int32_t echoes = 0;    // stray line feeds in the skipped text
+    std::uint32_t start = 0;  // first byte of the token
+    std::uint32_t end = 0;    // one past its last byte
+    std::int32_t lines = 0;   // line ends counted in the skipped text
+    std::int32_t echoes = 0;  // stray line feeds in the skipped text
     bool hasValue = false;
     SemanticValue value{};
 };
@@ -42,10 +42,10 @@ struct TokenCache {
 struct ScannerState {
     std::unique_ptr<char[]> chars;  // the text, then two NUL end marks
     std::uint32_t length = 0;
-    std::uint32_t position = 0;     // next byte not yet matched
-    std::uint32_t tokenStart = 0;   // TokenText: the last match
+    std::uint32_t position = 0;    // next byte not yet matched
+    std::uint32_t tokenStart = 0;  // TokenText: the last match
     std::uint32_t tokenLength = 0;
-    SemanticValue tokenValue{};     // TokenValue
+    SemanticValue tokenValue{};  // TokenValue
     TokenCache cache;
     // The text of each string literal of the current text, by its offset,
     // made once: every evaluation of the literal shares it.

@@ -97,7 +97,8 @@ static_assert(FENNIMARCH_VERSION_MAJOR == FENNIMARCH_BUILD_VERSION_MAJOR &&
               "fennimarch.h declares another version than the build's");
 
 fennimarch_run_result fennimarch_run_script(const char* script, std::size_t length) noexcept {
-    return fennimarch::RunText(script != nullptr ? std::string_view(script, length) : std::string_view(), fennimarch::Run);
+    return fennimarch::RunText(script != nullptr ? std::string_view(script, length) : std::string_view(),
+                               fennimarch::Run);
 }
 
 fennimarch_run_result fennimarch_check_script(const char* script, std::size_t length) noexcept {

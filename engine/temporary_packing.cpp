@@ -92,7 +92,8 @@ std::uint32_t SearchPeriod(TemporaryNumber first, std::uint32_t period) {
         }
     }
     if (best != period && bestRepeats >= kEnough) return best;
-    const std::uint32_t reach = static_cast<std::uint32_t>(std::min<TemporaryNumber>(TemporaryStore::kReach, SinceStart(first) - 1));
+    const std::uint32_t reach =
+        static_cast<std::uint32_t>(std::min<TemporaryNumber>(TemporaryStore::kReach, SinceStart(first) - 1));
     for (std::uint32_t probe : {0u, kBlock / 3, 2 * kBlock / 3}) {
         std::uint32_t backs[3];
         const int matches = EqualEntriesBack(first + probe, reach, backs, 3);
@@ -126,7 +127,8 @@ void MakeRoomForBlock() {
         const std::size_t wanted = static_cast<std::size_t>(store.storedEntries) + kBlock;
         Grow(store.tagBytes, wanted);
         Grow(store.payloadBytes, wanted * sizeof(std::uint32_t));
-        store.entryCapacity = std::min<std::size_t>(store.tagBytes.committed(), store.payloadBytes.committed() / sizeof(std::uint32_t));
+        store.entryCapacity =
+            std::min<std::size_t>(store.tagBytes.committed(), store.payloadBytes.committed() / sizeof(std::uint32_t));
     }
 }
 
@@ -149,9 +151,11 @@ BlockMasks CompareEntries(TemporaryNumber first, std::uint32_t period, bool pair
     const std::uint32_t* payload = store.ringPayload;
     std::uint64_t kept = 0;
     for (std::uint32_t j = 0; j < TemporaryStore::kBlock; ++j) {
-        const std::uint32_t i = RingIndex(first + j), e = RingIndex(first + j - period), f = RingIndex(first + j - 2 * period);
-        const bool keeps = pairs ? tags[i] == tags[e] && tags[e] == tags[f] && payload[i] - payload[e] == payload[e] - payload[f]
-                                 : tags[i] == tags[e] && payload[i] == payload[e];
+        const std::uint32_t i = RingIndex(first + j), e = RingIndex(first + j - period),
+                            f = RingIndex(first + j - 2 * period);
+        const bool keeps =
+            pairs ? tags[i] == tags[e] && tags[e] == tags[f] && payload[i] - payload[e] == payload[e] - payload[f]
+                  : tags[i] == tags[e] && payload[i] == payload[e];
         kept |= static_cast<std::uint64_t>(keeps) << j;
     }
     return {~kept, pairs ? kept : 0};
@@ -238,8 +242,8 @@ std::uint32_t EncodeBlock(TemporaryNumber first, TemporaryBlock& block) {
         const std::uint32_t from = RingIndex(first - period);
         const std::uint32_t eldest = RingIndex(first - 2 * period);
         if (from + kBlock <= TemporaryStore::kWindow && (!links.pairs || eldest + kBlock <= TemporaryStore::kWindow)) {
-            masks = links.pairs ? CompareInOnePiece<true>(ringTags + at, ringPayload + at, ringTags + from, ringPayload + from,
-                                                          ringTags + eldest, ringPayload + eldest)
+            masks = links.pairs ? CompareInOnePiece<true>(ringTags + at, ringPayload + at, ringTags + from,
+                                                          ringPayload + from, ringTags + eldest, ringPayload + eldest)
                                 : CompareInOnePiece<false>(ringTags + at, ringPayload + at, ringTags + from,
                                                            ringPayload + from, nullptr, nullptr);
         } else {
@@ -256,9 +260,10 @@ std::uint32_t EncodeBlock(TemporaryNumber first, TemporaryBlock& block) {
     // before it goes on back; a repeated one goes on as the earlier entry's
     // read, a paired one as the earlier entry's read with its difference.
     const bool repeated = (stored | masks.paired) != ~std::uint64_t{0};
-    const int valueHops = std::max({stored != 0 ? 1 : 0, repeated ? links.valueHops + 1 : 0,
-                                    masks.paired != 0 ? links.pairHops + 1 : 0});
-    const int pairHops = std::max((stored != 0 || repeated) ? links.valueHops + 1 : 0, masks.paired != 0 ? links.pairHops + 1 : 0);
+    const int valueHops =
+        std::max({stored != 0 ? 1 : 0, repeated ? links.valueHops + 1 : 0, masks.paired != 0 ? links.pairHops + 1 : 0});
+    const int pairHops =
+        std::max((stored != 0 || repeated) ? links.valueHops + 1 : 0, masks.paired != 0 ? links.pairHops + 1 : 0);
     block.valueHops = static_cast<std::uint8_t>(valueHops);
     block.pairHops = static_cast<std::uint8_t>(pairHops);
     std::uint8_t* tags = store.storedTags() + store.storedEntries;
@@ -335,7 +340,8 @@ void StoreBlock(TemporaryNumber first) {
     }
     store.storedEntries += count;
     store.recentBlocks[(first / kBlock) & (TemporaryStore::kRecentBlocks - 1)] =
-        block.period | static_cast<std::uint32_t>(block.valueHops) << 16 | static_cast<std::uint32_t>(block.pairHops) << 24;
+        block.period | static_cast<std::uint32_t>(block.valueHops) << 16 |
+        static_cast<std::uint32_t>(block.pairHops) << 24;
     store.blocks.push_back(block);
     ++store.packedBlocks;
 }
@@ -351,7 +357,8 @@ void StoreBlock(TemporaryNumber first) {
 [[gnu::noinline]] void StoreCompleteBlocks(TemporaryNumber number) {
     TemporaryStore& store = Store();
     const std::uint64_t packed = store.packedBlocks;
-    while ((store.packedBlocks + 1) * TemporaryStore::kBlock <= number) StoreBlock(store.packedBlocks * TemporaryStore::kBlock);
+    while ((store.packedBlocks + 1) * TemporaryStore::kBlock <= number)
+        StoreBlock(store.packedBlocks * TemporaryStore::kBlock);
     // The blocks' marks, charged together.
     if (store.packedBlocks != packed) ChargeMemory((store.packedBlocks - packed) * sizeof(TemporaryBlock));
     const TemporaryNumber reach = store.packedBlocks * TemporaryStore::kBlock + TemporaryStore::kWindow -
@@ -377,8 +384,9 @@ StoredTemporary UnpackTemporary(TemporaryNumber number) {
         const TemporaryBlock& block = store.blocks[index];
         const std::uint32_t j = number % TemporaryStore::kBlock;
         if ((block.stored >> j) & 1) {
-            const std::uint64_t at = store.groupStarts[index / TemporaryStore::kGroupBlocks] + block.first +
-                                     static_cast<std::uint32_t>(std::popcount(block.stored & ((std::uint64_t{1} << j) - 1)));
+            const std::uint64_t at =
+                store.groupStarts[index / TemporaryStore::kGroupBlocks] + block.first +
+                static_cast<std::uint32_t>(std::popcount(block.stored & ((std::uint64_t{1} << j) - 1)));
             sum += (scale + carried) * store.storedPayload()[at];
             // Repeats and pairs have the tag of the entries they follow.
             if (carried == 0) return {store.storedTags()[at], sum};

@@ -38,13 +38,13 @@ struct StoredTemporary {
 // that one's differs from the entry a further `period` before (modulo
 // 2^32), in a block of the same period.
 struct TemporaryBlock {
-    std::uint64_t stored;     // bit j: entry j is stored
-    std::uint64_t paired;     // bit j: entry j is paired
+    std::uint64_t stored;  // bit j: entry j is stored
+    std::uint64_t paired;  // bit j: entry j is paired
     // Where its first stored entry sits, counted from the first stored
     // entry of its group (TemporaryStore::kGroupBlocks blocks): 32 bits
     // serve however many entries are stored in all.
     std::uint32_t first;
-    std::uint16_t period;     // 0: every entry is stored
+    std::uint16_t period;  // 0: every entry is stored
     // The most blocks a read of one of its entries visits, and of one of
     // its entries together with the entry `period` before it.
     std::uint8_t valueHops;
@@ -70,7 +70,7 @@ struct TemporaryState {
     // The longest period searched for. Taken as often as it reaches past a
     // block, it and twice it still lie within the ring.
     static constexpr std::uint32_t kReach = 2048;
-    static constexpr std::uint32_t kFirstWait = 8;     // blocks between searches, at first
+    static constexpr std::uint32_t kFirstWait = 8;      // blocks between searches, at first
     static constexpr std::uint32_t kLongestWait = 256;  // after searches found nothing
 
     std::uint8_t ringTags[kWindow] = {};
@@ -80,14 +80,14 @@ struct TemporaryState {
     // kRecentBlocks, for the blocks after them to look up.
     static constexpr std::uint32_t kRecentBlocks = kWindow / kBlock;
     std::uint32_t recentBlocks[kRecentBlocks] = {};
-    std::deque<TemporaryBlock> blocks;       // the complete blocks, in order
-    std::uint64_t firstBlock = 0;            // the number of blocks[0]: temporaries start at 1, or where a test starts them
-    std::uint64_t packedBlocks = 0;         // the number of the first block not stored yet
+    std::deque<TemporaryBlock> blocks;  // the complete blocks, in order
+    std::uint64_t firstBlock = 0;       // the number of blocks[0]: temporaries start at 1, or where a test starts them
+    std::uint64_t packedBlocks = 0;     // the number of the first block not stored yet
     static constexpr std::uint32_t kGroupBlocks = 1u << 16;
     std::vector<std::uint64_t> groupStarts;  // the first stored entry of each group of blocks
     std::uint64_t storedEntries = 0;
-    std::uint32_t period = 0;                // the period that repeated last
-    std::uint32_t blocksSinceSearch = 0;     // blocks since a better period was searched for
+    std::uint32_t period = 0;             // the period that repeated last
+    std::uint32_t blocksSinceSearch = 0;  // blocks since a better period was searched for
     std::uint32_t searchWait = kFirstWait;
     // The periods taken last, newest first: loops that alternate come back
     // to them, and they are tried before a search goes through the ring.
@@ -107,9 +107,9 @@ struct TemporaryState {
 // the committed storage of the stored entries, to be written afresh, and
 // the texts, which let theirs go.
 struct TemporaryStore : TemporaryState {
-    ReservedBytes tagBytes;                  // the stored entries' tags
-    ReservedBytes payloadBytes;              // the stored entries' payloads
-    std::uint64_t entryCapacity = 0;         // what the committed storage holds
+    ReservedBytes tagBytes;           // the stored entries' tags
+    ReservedBytes payloadBytes;       // the stored entries' payloads
+    std::uint64_t entryCapacity = 0;  // what the committed storage holds
     TextChunks texts;
 
     std::uint8_t* storedTags() const { return tagBytes.data(); }
@@ -124,7 +124,8 @@ inline std::uint32_t RingIndex(TemporaryNumber number) {
 // The one read of the ring: whether temporary `number` is among the newest
 // ones, read there directly (none while any is rewritten), when the
 // counter stands at `counter`; and its entry there.
-[[gnu::always_inline]] inline bool InRingReach(const TemporaryStore& store, TemporaryNumber counter, TemporaryNumber number) {
+[[gnu::always_inline]] inline bool InRingReach(const TemporaryStore& store, TemporaryNumber counter,
+                                               TemporaryNumber number) {
     return counter - 1u - number < store.ringReach;
 }
 [[gnu::always_inline]] inline StoredTemporary RingEntry(const TemporaryStore& store, TemporaryNumber number) {

@@ -24,10 +24,10 @@ bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= '
 
 // The significant digits of a mantissa and where its point stands.
 struct Mantissa {
-    std::string digits;     // at most kKeptDigits, then the nonzero mark
+    std::string digits;      // at most kKeptDigits, then the nonzero mark
     std::int64_t point = 0;  // digits before the point, less leading zeros after it
-    bool any = false;       // a digit was read at all
-    bool dropped = false;   // a nonzero digit was left out
+    bool any = false;        // a digit was read at all
+    bool dropped = false;    // a nonzero digit was left out
 };
 
 // Reads the digits of one part of the mantissa from `at` on; returns where
@@ -74,8 +74,9 @@ std::string ShortNumberText(std::string_view text, bool& stopped) {
     if (at < text.size() && (text[at] == 'i' || text[at] == 'I' || text[at] == 'n' || text[at] == 'N')) {
         return shortForm.append(text.substr(at, 64));
     }
-    const bool hex = at + 2 < text.size() && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X') &&
-                     (IsHexDigit(text[at + 2]) || (text[at + 2] == '.' && at + 3 < text.size() && IsHexDigit(text[at + 3])));
+    const bool hex =
+        at + 2 < text.size() && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X') &&
+        (IsHexDigit(text[at + 2]) || (text[at + 2] == '.' && at + 3 < text.size() && IsHexDigit(text[at + 3])));
     if (hex) at += 2;
     auto isDigit = [hex](char c) { return hex ? IsHexDigit(c) : IsDigit(c); };
     Mantissa m;
@@ -92,7 +93,8 @@ std::string ShortNumberText(std::string_view text, bool& stopped) {
         if (text[digitsAt] == '+' || text[digitsAt] == '-') negative = text[digitsAt++] == '-';
         const std::size_t end = SpanInSteps(text, digitsAt, IsDigit, stopped);
         if (stopped) return "0";
-        for (std::size_t i = digitsAt; i < end && exponent < kExponentCap; ++i) exponent = exponent * 10 + (text[i] - '0');
+        for (std::size_t i = digitsAt; i < end && exponent < kExponentCap; ++i)
+            exponent = exponent * 10 + (text[i] - '0');
         if (negative) exponent = -exponent;
     }
     if (m.digits.empty()) return shortForm + "0";

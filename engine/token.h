@@ -39,7 +39,7 @@ using ValueRef = std::uint64_t;
 // in the slot.
 union SemanticValue {
     std::uint64_t raw;
-    std::uint32_t symbol;    // ID, INFUNC: the interned identifier
+    std::uint32_t symbol;  // ID, INFUNC: the interned identifier
     struct {
         std::uint32_t offset;
         std::uint32_t length;

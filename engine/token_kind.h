@@ -8,7 +8,11 @@ namespace fennimarch {
 
 inline fennimarch_token_kind TokenKindOf(std::int32_t code) {
     switch (code) {
-        case IF: case ELSE: case WHILE: case BREAK: case CONTINUE: return FENNIMARCH_TOKEN_KEYWORD;
+        case IF:
+        case ELSE:
+        case WHILE:
+        case BREAK:
+        case CONTINUE: return FENNIMARCH_TOKEN_KEYWORD;
         case ID: return FENNIMARCH_TOKEN_NAME;
         case INFUNC: return FENNIMARCH_TOKEN_BUILTIN_NAME;
         case NUMBER: return FENNIMARCH_TOKEN_NUMBER;

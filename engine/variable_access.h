@@ -59,7 +59,9 @@ template <bool kMayCall = true>
 }
 
 // The entry the interned name `symbol` stands for, whether or not it exists.
-[[gnu::always_inline]] inline ValueRef VariableRefOf(std::uint32_t symbol) { return Engine.variableTable.symbols[symbol].ref; }
+[[gnu::always_inline]] inline ValueRef VariableRefOf(std::uint32_t symbol) {
+    return Engine.variableTable.symbols[symbol].ref;
+}
 
 // Whether `ref` is a named variable that exists.
 [[gnu::always_inline]] inline bool IsDefinedVariable(ValueRef ref) {
@@ -85,6 +87,5 @@ template <bool kMayCall = true>
     entry.value.number = number;
     return true;
 }
-
 
 }  // namespace fennimarch

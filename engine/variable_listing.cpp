@@ -41,7 +41,8 @@ void HandOver(const std::vector<const Symbol*>& named, fennimarch_variable_recei
         char digits[kNumberTextSize];
         std::string_view printed;
         if (value.type == ValueType::String) printed = value.text.view();
-        if (value.type == ValueType::Number) printed = std::string_view(digits, static_cast<std::size_t>(FormatNumber(value.number, digits)));
+        if (value.type == ValueType::Number)
+            printed = std::string_view(digits, static_cast<std::size_t>(FormatNumber(value.number, digits)));
         const fennimarch_named_variable variable{symbol->name.c_str(), symbol->name.size(), TypeOf(value.type),
                                                  printed.data(), printed.size()};
         if (!receiver(user, &variable)) return;

@@ -113,7 +113,8 @@ const Text* PeekText(ValueRef ref) {
     }
     if (IsMadeTemporary(ref)) {
         TemporaryStore& store = Store();
-        const StoredTemporary content = InRingReach(store, Engine.tempCounter, ref) ? RingEntry(store, ref) : ReadTemporary(ref);
+        const StoredTemporary content =
+            InRingReach(store, Engine.tempCounter, ref) ? RingEntry(store, ref) : ReadTemporary(ref);
         return static_cast<ValueType>(content.tag) == ValueType::String ? &store.texts[content.payload] : nullptr;
     }
     auto& pending = Table().pendingTemporaries;
@@ -131,7 +132,8 @@ float LoadNumber(ValueRef ref) {
     if (IsVariableRef(ref)) return Variable(ref).value.number;
     if (IsMadeTemporary(ref)) {
         StoredTemporary content = ReadTemporary(ref);
-        return content.tag == static_cast<std::uint8_t>(ValueType::Number) ? std::bit_cast<float>(content.payload) : 0.0f;
+        return content.tag == static_cast<std::uint8_t>(ValueType::Number) ? std::bit_cast<float>(content.payload)
+                                                                           : 0.0f;
     }
     return LoadValue(ref).number;
 }

@@ -31,7 +31,6 @@ struct Symbol {
     BuiltinFn builtin = nullptr;  // set when FuncList holds the name
 };
 
-
 struct VariableEntry {
     Value value;
     bool exists = false;
@@ -93,6 +92,5 @@ ValueType LoadType(ValueRef ref);
 float LoadNumber(ValueRef ref);
 // Assign (coercing) into the stored Value.
 void AssignStored(ValueRef ref, const Value& source);
-
 
 }  // namespace fennimarch

@@ -306,7 +306,7 @@ inline ObserverSlots<PrintObserver>& PrintObserverSlots() {
 inline void ForwardPrint(void* user, const fennimarch_print* print) {
     auto* binding = static_cast<ObserverSlots<PrintObserver>::Binding*>(user);
     binding->observer(binding->context, PrintedLine{print->line, std::string_view(print->text, print->length),
-                                              std::string_view(print->value, print->value_length)});
+                                                    std::string_view(print->value, print->value_length)});
 }
 
 }  // namespace detail

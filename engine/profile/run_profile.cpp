@@ -65,8 +65,8 @@ std::vector<int> TokenLines() {
         if (!into.lines.empty() && start < into.nextLineStart) return true;
         const int line = LineOf(Engine.lines, start);
         const std::vector<std::uint32_t>& starts = Engine.lines.starts;
-        into.nextLineStart = static_cast<std::size_t>(line) < starts.size() ? starts[static_cast<std::size_t>(line)]
-                                                                            : UINT32_MAX;
+        into.nextLineStart =
+            static_cast<std::size_t>(line) < starts.size() ? starts[static_cast<std::size_t>(line)] : UINT32_MAX;
         try {
             into.lines.push_back(line);
             return true;
@@ -85,9 +85,7 @@ std::vector<int> TokenLines() {
 
 ProfiledRun::ProfiledRun() = default;
 
-ProfiledRun::~ProfiledRun() {
-    Engine.profile.counting = false;
-}
+ProfiledRun::~ProfiledRun() { Engine.profile.counting = false; }
 
 void ProfiledRun::Start() noexcept {
     ProfileState& profile = Engine.profile;

@@ -114,7 +114,8 @@ void LoopReplay::RecordReduction(const ParseStacks& stacks, int rule, const Redu
     // stack top the reduction exposed.
     const bool closesLoop = static_cast<Rule>(rule) == Rule::WhileStatement && stacks.top + 1 == recordedWhile_;
     PassRecording* recording = recorder_;
-    Record(stacks, {ParseEvent::Reduce, static_cast<std::uint8_t>(rule), static_cast<std::uint8_t>(reduction.next), closesLoop});
+    Record(stacks, {ParseEvent::Reduce, static_cast<std::uint8_t>(rule), static_cast<std::uint8_t>(reduction.next),
+                    closesLoop});
     if (recorder_ == nullptr) return;
     if (closesLoop) recording->complete = true;
     if (closesLoop || reduction.how == Reduction::RunEnded) {

@@ -38,9 +38,9 @@ namespace fennimarch {
 struct ParseEvent {
     enum Kind : std::uint8_t { Read, Shift, Reduce };
     Kind kind;
-    std::uint8_t rule;    // Reduce: the rule
-    std::uint8_t state;   // Shift: the state entered; Reduce: the goto state
-    bool closesLoop;      // Reduce: the end of the recorded loop itself
+    std::uint8_t rule;   // Reduce: the rule
+    std::uint8_t state;  // Shift: the state entered; Reduce: the goto state
+    bool closesLoop;     // Reduce: the end of the recorded loop itself
 };
 
 struct PassRecording {

@@ -49,9 +49,9 @@ bool PlaceActions(const PassRecording& recording, PassProgram& program) {
         slots[top] = value;
     };
     // The program is held for the rest of the parse: no room to spare.
-    program.ops.reserve(static_cast<std::size_t>(std::count_if(recording.events.begin(), recording.events.end(), [](const ParseEvent& event) {
-        return event.kind == ParseEvent::Reduce && kRules[event.rule].hasAction;
-    })));
+    program.ops.reserve(static_cast<std::size_t>(std::count_if(
+        recording.events.begin(), recording.events.end(),
+        [](const ParseEvent& event) { return event.kind == ParseEvent::Reduce && kRules[event.rule].hasAction; })));
     for (const ParseEvent& event : recording.events) {
         switch (event.kind) {
             case ParseEvent::Read:
@@ -75,10 +75,12 @@ bool PlaceActions(const PassRecording& recording, PassProgram& program) {
                     op.rule = event.rule;
                     op.top = static_cast<std::int16_t>(top);
                     op.result = static_cast<std::int16_t>(top + 1 - row.length);
-                    if (row.tokenArg != 0) op.tokenValue = slots[top + SlotOffset(static_cast<Rule>(event.rule), row.tokenArg)];
+                    if (row.tokenArg != 0)
+                        op.tokenValue = slots[top + SlotOffset(static_cast<Rule>(event.rule), row.tokenArg)];
                     // A name's entry never changes: look it up once.
                     const Rule rule = static_cast<Rule>(event.rule);
-                    if (rule == Rule::Assignment || rule == Rule::VariableRead) op.symbolRef = VariableRefOf(op.tokenValue.symbol);
+                    if (rule == Rule::Assignment || rule == Rule::VariableRead)
+                        op.symbolRef = VariableRefOf(op.tokenValue.symbol);
                     op.tokenStart = last->start;
                     op.tokenLength = last->end - last->start;
                     op.lines = lines;
@@ -86,7 +88,8 @@ bool PlaceActions(const PassRecording& recording, PassProgram& program) {
                         const int depth = top - row.length;
                         op.exit = static_cast<std::uint16_t>(program.exits.size());
                         program.exits.push_back({static_cast<std::uint32_t>(program.states.size()),
-                                                  static_cast<std::uint32_t>(depth), last->end, event.state, tokenValue});
+                                                 static_cast<std::uint32_t>(depth), last->end, event.state,
+                                                 tokenValue});
                         program.states.insert(program.states.end(), states.begin() + 1, states.begin() + 1 + depth);
                     }
                     program.ops.push_back(op);

@@ -38,7 +38,9 @@ enum class OpNext : std::uint8_t {
 template <Rule R, class Site>
 [[gnu::always_inline]] inline ActionEnd RuleAction(Site& site) {
 #define FENNIMARCH_RULE_ACTION(name, length, first, action, ...) \
-    if constexpr (R == Rule::name) return actions::action<Rule::name>(site); else
+    if constexpr (R == Rule::name)                               \
+        return actions::action<Rule::name>(site);                \
+    else
     FENNIMARCH_GRAMMAR_RULES(FENNIMARCH_RULE_ACTION)
 #undef FENNIMARCH_RULE_ACTION
     return ActionEnd::Done;
@@ -70,7 +72,8 @@ template <Rule R>
     const bool wasRun = actions::IsRun();
     const ActionEnd end = RuleAction<R>(site);
     if constexpr (role == ReplayRole::Expression) {
-        if (end == ActionEnd::EndsRun) [[unlikely]] return OpNext::EndsRun;
+        if (end == ActionEnd::EndsRun) [[unlikely]]
+            return OpNext::EndsRun;
         return OpNext::InRun;
     } else if constexpr (role == ReplayRole::LoopEnd) {
         // The recorded loop ends or repeats, or an inner loop repeats.
@@ -167,13 +170,17 @@ constexpr Rule RuleMaking(OperandSource source) {
 // `kAssigned`, the number the operator made inline for the assignment after
 // it (AssignSite).
 template <Rule R, bool kRoomKnown, OperandSource kLeft, OperandSource kRight, bool kAssigned>
-[[gnu::always_inline]] inline bool KnownOperatorEndsRun(const PassFrame& frame, const PassOp* at, StoredNumber& assigned) {
+[[gnu::always_inline]] inline bool KnownOperatorEndsRun(const PassFrame& frame, const PassOp* at,
+                                                        StoredNumber& assigned) {
     auto operatorSite = GroupSite<kRoomKnown, kLeft, kRight, kAssigned>::Make(frame.values, at);
     if constexpr (kLeft != OperandSource::Slot) {
-        if (EndsRunAt<RuleMaking(kLeft), PassSite<false, true>>(frame, at - 2)) [[unlikely]] return true;
+        if (EndsRunAt<RuleMaking(kLeft), PassSite<false, true>>(frame, at - 2)) [[unlikely]]
+            return true;
     }
-    if (EndsRunAt<RuleMaking(kRight), PassSite<kRoomKnown, true>>(frame, at - 1)) [[unlikely]] return true;
-    if (actions::OperatorAction<R>(operatorSite) == ActionEnd::EndsRun) [[unlikely]] return true;
+    if (EndsRunAt<RuleMaking(kRight), PassSite<kRoomKnown, true>>(frame, at - 1)) [[unlikely]]
+        return true;
+    if (actions::OperatorAction<R>(operatorSite) == ActionEnd::EndsRun) [[unlikely]]
+        return true;
     assigned = operatorSite.made;
     return false;
 }
@@ -221,16 +228,21 @@ template <Rule kOperator, OperandSource kSecond, GroupEnd kEnd>
     const bool fast = IsDefinedNamedVariable(op->symbolRef) &&
                       (literal ? RoomForNumbers(2) : IsDefinedNamedVariable(op[1].symbolRef));
     if (fast) [[likely]] {
-        if (KnownOperatorEndsRun<kOperator, literal, OperandSource::Name, kSecond, assignsResult>(frame, op + 2, assigned)) {
+        if (KnownOperatorEndsRun<kOperator, literal, OperandSource::Name, kSecond, assignsResult>(frame, op + 2,
+                                                                                                  assigned)) {
             return OpNext::EndsRun;
         }
     } else {
-        if (EndsRunAt<Rule::VariableRead>(frame, op)) [[unlikely]] return OpNext::EndsRun;
-        if (EndsRunAt<RuleMaking(kSecond)>(frame, op + 1)) [[unlikely]] return OpNext::EndsRun;
-        if (EndsRunAt<kOperator>(frame, op + 2)) [[unlikely]] return OpNext::EndsRun;
+        if (EndsRunAt<Rule::VariableRead>(frame, op)) [[unlikely]]
+            return OpNext::EndsRun;
+        if (EndsRunAt<RuleMaking(kSecond)>(frame, op + 1)) [[unlikely]]
+            return OpNext::EndsRun;
+        if (EndsRunAt<kOperator>(frame, op + 2)) [[unlikely]]
+            return OpNext::EndsRun;
     }
     if constexpr (kEnd == GroupEnd::Assigns) {
-        if (AssignmentEndsRun(frame, op + 3, assigned)) [[unlikely]] return OpNext::EndsRun;
+        if (AssignmentEndsRun(frame, op + 3, assigned)) [[unlikely]]
+            return OpNext::EndsRun;
     }
     if constexpr (kEnd == GroupEnd::Tested || kEnd == GroupEnd::LoopTested) {
         bool ranThenEnd = false;
@@ -257,11 +269,14 @@ template <Rule kOperator, OperandSource kSource, GroupEnd kEnd>
             return OpNext::EndsRun;
         }
     } else {
-        if (EndsRunAt<RuleMaking(kSource)>(frame, op)) [[unlikely]] return OpNext::EndsRun;
-        if (EndsRunAt<kOperator>(frame, op + 1)) [[unlikely]] return OpNext::EndsRun;
+        if (EndsRunAt<RuleMaking(kSource)>(frame, op)) [[unlikely]]
+            return OpNext::EndsRun;
+        if (EndsRunAt<kOperator>(frame, op + 1)) [[unlikely]]
+            return OpNext::EndsRun;
     }
     if constexpr (assigns) {
-        if (AssignmentEndsRun(frame, op + 2, assigned)) [[unlikely]] return OpNext::EndsRun;
+        if (AssignmentEndsRun(frame, op + 2, assigned)) [[unlikely]]
+            return OpNext::EndsRun;
     }
     frame.op = op + (assigns ? 2 : 1);
     return OpNext::InRun;

@@ -42,30 +42,30 @@ enum class OpShape : std::uint8_t {
 
 // X(kind, shape, operator, operand, end) for the groups of one operator.
 // An operator group's operand is its second; its first is a name.
-#define FENNIMARCH_OPERATOR_KINDS(X, op)                                                   \
-    X(op##NameName, OperatorGroup, op, Name, AtOperator)                                   \
-    X(op##NameNameAssigns, OperatorGroup, op, Name, Assigns)                               \
-    X(op##NameNameTested, OperatorGroup, op, Name, Tested)                                 \
-    X(op##NameNameLoopTested, OperatorGroup, op, Name, LoopTested)                         \
-    X(op##NameLiteral, OperatorGroup, op, Literal, AtOperator)                             \
-    X(op##NameLiteralAssigns, OperatorGroup, op, Literal, Assigns)                         \
-    X(op##NameLiteralTested, OperatorGroup, op, Literal, Tested)                           \
-    X(op##NameLiteralLoopTested, OperatorGroup, op, Literal, LoopTested)                   \
-    X(op##Literal, OperandGroup, op, Literal, AtOperator)                                  \
-    X(op##LiteralAssigns, OperandGroup, op, Literal, Assigns)                              \
-    X(op##Name, OperandGroup, op, Name, AtOperator)                                        \
+#define FENNIMARCH_OPERATOR_KINDS(X, op)                                 \
+    X(op##NameName, OperatorGroup, op, Name, AtOperator)                 \
+    X(op##NameNameAssigns, OperatorGroup, op, Name, Assigns)             \
+    X(op##NameNameTested, OperatorGroup, op, Name, Tested)               \
+    X(op##NameNameLoopTested, OperatorGroup, op, Name, LoopTested)       \
+    X(op##NameLiteral, OperatorGroup, op, Literal, AtOperator)           \
+    X(op##NameLiteralAssigns, OperatorGroup, op, Literal, Assigns)       \
+    X(op##NameLiteralTested, OperatorGroup, op, Literal, Tested)         \
+    X(op##NameLiteralLoopTested, OperatorGroup, op, Literal, LoopTested) \
+    X(op##Literal, OperandGroup, op, Literal, AtOperator)                \
+    X(op##LiteralAssigns, OperandGroup, op, Literal, Assigns)            \
+    X(op##Name, OperandGroup, op, Name, AtOperator)                      \
     X(op##NameAssigns, OperandGroup, op, Name, Assigns)
 
 // Every op kind but the rules' own:
 //   X(kind, shape, rule, operand, end)
 // where `rule` is the rule of a group's operator, or else of its first op;
 // an argument a shape has no use for is Slot or AtOperator.
-#define FENNIMARCH_GROUP_OP_KINDS(X)                                    \
-    FENNIMARCH_GROUP_OPERATORS(FENNIMARCH_OPERATOR_KINDS, X)            \
-    X(ThenEndPair, IfEndPair, ThenEnd, Slot, AtOperator)                \
-    X(IfStatementPair, IfEndPair, IfStatement, Slot, AtOperator)        \
-    X(ThenEndElse, ThenEndElse, ThenEnd, Slot, AtOperator)              \
-    X(LiteralLoopHead, LiteralLoopHead, LoopStart, Slot, AtOperator)       \
+#define FENNIMARCH_GROUP_OP_KINDS(X)                                 \
+    FENNIMARCH_GROUP_OPERATORS(FENNIMARCH_OPERATOR_KINDS, X)         \
+    X(ThenEndPair, IfEndPair, ThenEnd, Slot, AtOperator)             \
+    X(IfStatementPair, IfEndPair, IfStatement, Slot, AtOperator)     \
+    X(ThenEndElse, ThenEndElse, ThenEnd, Slot, AtOperator)           \
+    X(LiteralLoopHead, LiteralLoopHead, LoopStart, Slot, AtOperator) \
     X(StatementCount, StatementCount, Reserved, Slot, AtOperator)
 
 // The kinds: first one per rule, numbered as the rules are, then the

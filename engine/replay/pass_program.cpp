@@ -38,18 +38,18 @@
 // Goes on as a body's end says. Expression ops do nothing unless the state
 // is Run: a skip goes on at the next control op, which always exists (a
 // pass ends with one).
-#define FENNIMARCH_GO_ON(next)                                                                \
-    switch (next) {                                                                           \
-        case OpNext::InRun: ++frame.op; FENNIMARCH_DISPATCH();                                \
-        case OpNext::Checked:                                                                 \
-            ++frame.op;                                                                       \
+#define FENNIMARCH_GO_ON(next)                                                                   \
+    switch (next) {                                                                              \
+        case OpNext::InRun: ++frame.op; FENNIMARCH_DISPATCH();                                   \
+        case OpNext::Checked:                                                                    \
+            ++frame.op;                                                                          \
             if (!frame.op->control && !actions::IsRun()) frame.op = &ops[frame.op->nextControl]; \
-            FENNIMARCH_DISPATCH();                                                            \
-        case OpNext::Here: FENNIMARCH_DISPATCH();                                             \
-        case OpNext::NewPass: goto pass;                                                      \
-        case OpNext::Leave: goto leave;                                                       \
-        case OpNext::EndsRun: return false;                                                   \
-    }                                                                                         \
+            FENNIMARCH_DISPATCH();                                                               \
+        case OpNext::Here: FENNIMARCH_DISPATCH();                                                \
+        case OpNext::NewPass: goto pass;                                                         \
+        case OpNext::Leave: goto leave;                                                          \
+        case OpNext::EndsRun: return false;                                                      \
+    }                                                                                            \
     __builtin_unreachable()
 
 // Builds that check the code (sanitizers, the fuzzer) run each body as a
@@ -114,7 +114,8 @@ InnerLoop RunInnerLoop(PassRecordings& records, ParseStacks& stacks, int& state,
 // `base`, with the line ends before the pass in passLineBase, pass after pass
 // while the loop repeats, until it exits: as RunPassProgram, but where an
 // inner loop repeats it exits, and tells where in passInnerRepeat.
-[[gnu::noinline]] bool RunPassOps(const PassRecording& recording, ParseStacks& stacks, int& state, const PassOp* start, int base) {
+[[gnu::noinline]] bool RunPassOps(const PassRecording& recording, ParseStacks& stacks, int& state, const PassOp* start,
+                                  int base) {
     const PassProgram& program = recording.program;
     const PassOp* const ops = program.ops.data();
     PassFrame frame{stacks.values + base, ops, ops + program.ops.size() - 1, program, start, false};

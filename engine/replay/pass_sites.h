@@ -183,6 +183,5 @@ struct TestSite : PassSite<false> {
     }
 };
 
-
 }  // namespace
 }  // namespace fennimarch

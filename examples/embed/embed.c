@@ -33,7 +33,8 @@ static bool show_variable(void* user, const fennimarch_named_variable* variable)
 }
 
 int main(void) {
-    static const char script[] = "x = 3;\r\nwhile (x) {\r\n  print(\"x is \" + x);\r\n  x = x - 1;\r\n}\r\nlast = \"done\";\r\n";
+    static const char script[] =
+        "x = 3;\r\nwhile (x) {\r\n  print(\"x is \" + x);\r\n  x = x - 1;\r\n}\r\nlast = \"done\";\r\n";
     output printed = {NULL, 0};
     fennimarch_set_output_sink(collect_output, &printed);
     /* The engine's line end is "\r\n"; a bare line feed in a script is

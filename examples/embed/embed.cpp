@@ -20,8 +20,8 @@ int main() {
     fennimarch::SetOutputSink(CollectOutput, &output);
     fennimarch::SetLineFeedEcho(fennimarch::LineFeedEcho::Sink);
     fennimarch::RegisterBuiltins();  // print, sin and cos, before every run
-    const fennimarch::RunResult result =
-        fennimarch::RunScript("x = 3;\r\nwhile (x) {\r\n  print(\"x is \" + x);\r\n  x = x - 1;\r\n}\r\nlast = \"done\";\r\n");
+    const fennimarch::RunResult result = fennimarch::RunScript(
+        "x = 3;\r\nwhile (x) {\r\n  print(\"x is \" + x);\r\n  x = x - 1;\r\n}\r\nlast = \"done\";\r\n");
     std::fputs(output.c_str(), stdout);
     std::vector<fennimarch::NamedVariable> variables;
     fennimarch::ListVariables(variables);

@@ -61,7 +61,9 @@ constexpr int kMarkerWidth = 4;
 }  // namespace
 
 CodeEditor::CodeEditor(QWidget* parent)
-    : QPlainTextEdit(parent), gutter_(new LineNumberGutter(this)), breakpointMarks_(std::make_shared<std::set<BreakpointMark*>>()) {
+    : QPlainTextEdit(parent),
+      gutter_(new LineNumberGutter(this)),
+      breakpointMarks_(std::make_shared<std::set<BreakpointMark*>>()) {
     connect(this, &QPlainTextEdit::blockCountChanged, this, &CodeEditor::UpdateGutterWidth);
     // Lines added or removed above a breakpoint change its line number.
     connect(this, &QPlainTextEdit::blockCountChanged, this, &CodeEditor::BreakpointsChanged);
@@ -271,9 +273,9 @@ void CodeEditor::MoveBreakpointsToTokens() {
 
 std::set<int> CodeEditor::Breakpoints() const {
     std::set<int> lines;
-    const bool marksHeld = std::all_of(breakpointMarks_->begin(), breakpointMarks_->end(), [](const BreakpointMark* mark) {
-        return mark->Block().isValid() && mark->Block().userData() == mark;
-    });
+    const bool marksHeld = std::all_of(
+        breakpointMarks_->begin(), breakpointMarks_->end(),
+        [](const BreakpointMark* mark) { return mark->Block().isValid() && mark->Block().userData() == mark; });
     if (marksHeld) {
         for (const BreakpointMark* mark : *breakpointMarks_) {
             lines.insert(mark->Block().blockNumber() + 1);
@@ -329,8 +331,7 @@ void CodeEditor::keyPressEvent(QKeyEvent* event) {
             case Qt::Key_Escape:
                 event->ignore();  // the list takes them
                 return;
-            default:
-                break;
+            default: break;
         }
     }
     QPlainTextEdit::keyPressEvent(event);
@@ -345,7 +346,8 @@ void CodeEditor::ShowMarks() {
         bracket.cursor = QTextCursor(document());
         bracket.cursor.setPosition(position);
         bracket.cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
-        bracket.format.setBackground(bracketMatch_ < 0 ? ErrorLineBackground(palette()) : MatchingBracketBackground(palette()));
+        bracket.format.setBackground(bracketMatch_ < 0 ? ErrorLineBackground(palette())
+                                                       : MatchingBracketBackground(palette()));
         bracket.format.setFontWeight(QFont::Bold);
         selections << bracket;
     }
@@ -362,7 +364,8 @@ void CodeEditor::ShowMarks() {
         token.cursor = QTextCursor(document());
         const int start = qBound(0, stepStart_, last);
         token.cursor.setPosition(start);
-        token.cursor.setPosition(qBound(0, stepEnd_ > stepStart_ ? stepEnd_ : start + 1, last), QTextCursor::KeepAnchor);
+        token.cursor.setPosition(qBound(0, stepEnd_ > stepStart_ ? stepEnd_ : start + 1, last),
+                                 QTextCursor::KeepAnchor);
         token.format.setBackground(StepTokenBackground(palette()));
         token.format.setForeground(palette().color(QPalette::Text));
         token.format.setFontUnderline(true);

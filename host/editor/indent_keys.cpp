@@ -102,7 +102,8 @@ void NewLine(QPlainTextEdit* box) {
     if (closesAfter) {
         // The blanks before the "}" go; it takes the "{" line's indentation.
         int blanks = 0;
-        while (cursor.positionInBlock() + blanks < line.size() && line.at(cursor.positionInBlock() + blanks).isSpace()) {
+        while (cursor.positionInBlock() + blanks < line.size() &&
+               line.at(cursor.positionInBlock() + blanks).isSpace()) {
             ++blanks;
         }
         cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, blanks);
@@ -147,11 +148,10 @@ bool DedentForClosingBrace(QPlainTextEdit* box) {
 
 // The next (or previous) control of the window that Tab would reach.
 void MoveFocus(QWidget* from, bool forward) {
-    for (QWidget* next = forward ? from->nextInFocusChain() : from->previousInFocusChain();
-         next != from; next = forward ? next->nextInFocusChain() : next->previousInFocusChain()) {
-        if ((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() &&
-            next->isVisibleTo(from->window()) && next->window() == from->window() &&
-            next->focusProxy() == nullptr) {
+    for (QWidget* next = forward ? from->nextInFocusChain() : from->previousInFocusChain(); next != from;
+         next = forward ? next->nextInFocusChain() : next->previousInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisibleTo(from->window()) &&
+            next->window() == from->window() && next->focusProxy() == nullptr) {
             next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return;
         }
@@ -175,8 +175,7 @@ protected:
             MoveFocus(box_, !backwards);
         } else if (isTab && (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier) {
             backwards ? Dedent(box_) : Indent(box_);
-        } else if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-                   modifiers == Qt::NoModifier) {
+        } else if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
             NewLine(box_);
         } else if (key->text() != QStringLiteral("}") || !DedentForClosingBrace(box_)) {
             return QObject::eventFilter(watched, event);

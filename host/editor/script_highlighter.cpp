@@ -110,7 +110,8 @@ constexpr int kColourWhenShownFrom = 64 * 1024;
 QString DocumentText(const QTextDocument* document, int position, int count) {
     QString text;
     text.reserve(count + 256);
-    for (QTextBlock block = document->findBlock(position); block.isValid() && text.size() < count; block = block.next()) {
+    for (QTextBlock block = document->findBlock(position); block.isValid() && text.size() < count;
+         block = block.next()) {
         const int from = qMax(0, position - block.position());
         text += QStringView(block.text()).mid(from);
         if (block.next().isValid()) text += u'\n';
@@ -153,16 +154,16 @@ void ScriptHighlighter::NoteChange(int position, int removed, int added) {
         // class would visit each of its lines now; they are coloured as
         // they come into view instead. Connected again at once, so that
         // this change alone goes by it.
-        disconnect(document(), SIGNAL(contentsChange(int,int,int)), this, SLOT(_q_reformatBlocks(int,int,int)));
-        connect(document(), SIGNAL(contentsChange(int,int,int)), this, SLOT(_q_reformatBlocks(int,int,int)));
+        disconnect(document(), SIGNAL(contentsChange(int, int, int)), this, SLOT(_q_reformatBlocks(int, int, int)));
+        connect(document(), SIGNAL(contentsChange(int, int, int)), this, SLOT(_q_reformatBlocks(int, int, int)));
     }
     if (!change_) {
         change_ = Change{position, position + removed, position + added};
     } else {
         // Merged with the changes not yet cut into tokens, in both texts.
         Change& change = *change_;
-        const int oldEnd = position + removed > change.newEnd ? position + removed - (change.newEnd - change.oldEnd)
-                                                                : change.oldEnd;
+        const int oldEnd =
+            position + removed > change.newEnd ? position + removed - (change.newEnd - change.oldEnd) : change.oldEnd;
         change.newEnd = qMax(change.newEnd, position + removed) + (added - removed);
         change.oldEnd = qMax(change.oldEnd, oldEnd);
         change.start = qMin(change.start, position);
@@ -177,8 +178,9 @@ int ScriptHighlighter::TokensValidBefore() const {
     if (!change_) return std::numeric_limits<int>::max();
     // The tokens the next cut keeps, as RetokenizeChange finds them.
     const int keptBefore = change_->start - kLookahead;
-    const auto firstCut = std::lower_bound(tokens_.begin(), tokens_.end(), keptBefore,
-                                           [](const CharToken& token, int at) { return token.start + token.length < at; });
+    const auto firstCut =
+        std::lower_bound(tokens_.begin(), tokens_.end(), keptBefore,
+                         [](const CharToken& token, int at) { return token.start + token.length < at; });
     return firstCut == tokens_.end() ? keptBefore : qMin(firstCut->start, keptBefore);
 }
 
@@ -326,7 +328,8 @@ int ScriptHighlighter::SignatureOf(int blockStart, int blockLength) const {
     for (auto it = first; it != tokens_.end() && it->start < blockStart + blockLength; ++it) {
         if (it->kind == fennimarch::TokenKind::Name || it->kind == fennimarch::TokenKind::Operator) continue;
         hash = hash * 31 + static_cast<std::size_t>(std::max(it->start, blockStart) - blockStart);
-        hash = hash * 31 + static_cast<std::size_t>(std::min(it->start + it->length, blockStart + blockLength) - blockStart);
+        hash = hash * 31 +
+               static_cast<std::size_t>(std::min(it->start + it->length, blockStart + blockLength) - blockStart);
         hash = hash * 31 + static_cast<std::size_t>(it->kind);
     }
     // Block states must not be -1, the value of a block never highlighted.

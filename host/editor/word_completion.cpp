@@ -15,7 +15,7 @@ namespace {
 // What a script can call or write besides its own names; a test checks
 // these against the engine's tokenizer.
 const QStringList kLanguageWords = {
-    QStringLiteral("break"), QStringLiteral("continue"), QStringLiteral("else"), QStringLiteral("if"),
+    QStringLiteral("break"), QStringLiteral("continue"), QStringLiteral("else"),  QStringLiteral("if"),
     QStringLiteral("while"), QStringLiteral("cos"),      QStringLiteral("print"), QStringLiteral("sin"),
 };
 
@@ -75,7 +75,8 @@ private:
         completer_->setCompletionPrefix(QString());
         completer_->popup()->setCurrentIndex(completer_->completionModel()->index(0, 0));
         QRect at = box_->cursorRect();
-        at.setWidth(completer_->popup()->sizeHintForColumn(0) + completer_->popup()->verticalScrollBar()->sizeHint().width());
+        at.setWidth(completer_->popup()->sizeHintForColumn(0) +
+                    completer_->popup()->verticalScrollBar()->sizeHint().width());
         completer_->complete(at);
     }
 

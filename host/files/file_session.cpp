@@ -184,8 +184,8 @@ void FileSession::ShowRestoreList() {
     if (list.HistoryCleared()) {
         const QList<HistoryEntry> history = ScriptHistory();
         if (QMessageBox::question(window_, kCaption,
-                                  u"Delete the %1 scripts of the history? They cannot be brought back."_s.arg(history.size())) !=
-            QMessageBox::Yes) {
+                                  u"Delete the %1 scripts of the history? They cannot be brought back."_s.arg(
+                                      history.size())) != QMessageBox::Yes) {
             return;
         }
         emit Message(ClearScriptHistory() ? u"The history of scripts is cleared"_s
@@ -222,8 +222,8 @@ void FileSession::ChooseToOpen() {
 }
 
 bool FileSession::ChooseToSaveAs() {
-    const QString start = currentFile_.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::HomeLocation)
-                                                 : currentFile_;
+    const QString start =
+        currentFile_.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::HomeLocation) : currentFile_;
     std::unique_ptr<QFileDialog> dialog(NewScriptSaveDialog(window_, start));
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
         return false;
@@ -253,9 +253,7 @@ bool FileSession::MayDiscardChanges() {
     GiveButtonsMnemonics(ask);
     switch (ask.exec()) {
         case QMessageBox::Save: return Save();
-        case QMessageBox::Discard:
-            keeper_.ForgetChanges();
-            return true;
+        case QMessageBox::Discard: keeper_.ForgetChanges(); return true;
         default: return false;
     }
 }

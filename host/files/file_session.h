@@ -23,8 +23,7 @@ public:
     // `window` gets the title and is the parent of the questions and file
     // choosers; `settings` keep the recent files. Problems with the kept
     // script go to `report`, messages about commands to Message.
-    FileSession(QWidget* window, CodeEditor* box, QSettings& settings,
-                std::function<void(const QString&)> report);
+    FileSession(QWidget* window, CodeEditor* box, QSettings& settings, std::function<void(const QString&)> report);
 
     // Puts the kept unnamed script into the box (once, at start-up).
     void RestoreKeptScript() { keeper_.Restore(); }

@@ -18,6 +18,6 @@ QString StateDirectory() {
 }
 
 QString SettingsFilePath() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' +
-           kAppDirectory + QStringLiteral("/brindlecombe.conf");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + kAppDirectory +
+           QStringLiteral("/brindlecombe.conf");
 }

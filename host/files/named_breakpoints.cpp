@@ -17,7 +17,6 @@ QString KeyOf(const QString& file) {
     return u"Files/"_s + QString::fromLatin1(QCryptographicHash::hash(path, QCryptographicHash::Sha1).toHex());
 }
 
-
 }  // namespace
 
 void RememberBreakpoints(const QString& file, const QList<int>& lines) {

@@ -9,7 +9,9 @@ const QString kKey = QStringLiteral("Files/Recent");
 
 }  // namespace
 
-QStringList RecentFiles(const QSettings& settings) { return settings.value(kKey).toStringList().mid(0, kRecentFileCount); }
+QStringList RecentFiles(const QSettings& settings) {
+    return settings.value(kKey).toStringList().mid(0, kRecentFileCount);
+}
 
 void RememberRecentFile(QSettings& settings, const QString& path) {
     const QString absolute = QFileInfo(path).absoluteFilePath();

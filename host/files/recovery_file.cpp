@@ -39,7 +39,8 @@ std::optional<Recovery> LoadRecovery(const QString& path) {
 QString RecoveryDirectory() { return StateDirectory() + u"/recovery"_s; }
 
 QString RecoveryPathFor(const QString& file) {
-    const QByteArray hash = QCryptographicHash::hash(QFileInfo(file).absoluteFilePath().toUtf8(), QCryptographicHash::Sha1);
+    const QByteArray hash =
+        QCryptographicHash::hash(QFileInfo(file).absoluteFilePath().toUtf8(), QCryptographicHash::Sha1);
     return RecoveryDirectory() + u'/' + QString::fromLatin1(hash.toHex());
 }
 

@@ -13,7 +13,7 @@
 #include "files/kept_script.h"
 
 struct Recovery {
-    QString file;       // the named file the changes belong to
+    QString file;  // the named file the changes belong to
     KeptScript script;
     QDateTime written;  // when the changes were kept
 };

@@ -19,19 +19,24 @@ QList<RestoreItem> GatherRestoreItems(const QString& keptDirectory, const QStrin
     for (const QString& path : UnclaimedKeptFiles(keptDirectory, ownKeptFile)) {
         const KeptScriptLoad load = LoadKeptScript(path);
         if (load.outcome == KeptScriptLoad::Outcome::Loaded && !load.script.text.trimmed().isEmpty()) {
-            items << RestoreItem{RestoreItem::Kind::OtherWindow, path, {}, load.script.text,
-                                 QFileInfo(path).lastModified(), u"unnamed script of another window"_s};
+            items << RestoreItem{
+                RestoreItem::Kind::OtherWindow,       path, {}, load.script.text, QFileInfo(path).lastModified(),
+                u"unnamed script of another window"_s};
         }
     }
     for (const Recovery& recovery : AllRecoveries()) {
-        items << RestoreItem{RestoreItem::Kind::Recovery, RecoveryPathFor(recovery.file), recovery.file,
-                             recovery.script.text, recovery.written,
+        items << RestoreItem{RestoreItem::Kind::Recovery,
+                             RecoveryPathFor(recovery.file),
+                             recovery.file,
+                             recovery.script.text,
+                             recovery.written,
                              u"unsaved changes to %1"_s.arg(QFileInfo(recovery.file).fileName())};
     }
     for (const HistoryEntry& entry : ScriptHistory()) {
         QString text;
         if (LoadHistoryEntry(entry.path, &text)) {
-            items << RestoreItem{RestoreItem::Kind::History, entry.path, {}, text, entry.written, DescribeReason(entry.reason)};
+            items << RestoreItem{RestoreItem::Kind::History,  entry.path, {}, text, entry.written,
+                                 DescribeReason(entry.reason)};
         }
     }
     return items;
@@ -50,9 +55,10 @@ RestoreListDialog::RestoreListDialog(const QList<RestoreItem>& items, QWidget* p
     setObjectName(u"RestoreList"_s);
     setWindowTitle(u"Restore a Script"_s);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(items.isEmpty() ? u"Nothing is kept apart from the script box."_s
-                                                 : u"Restoring puts the script into the box; the box's script goes to the history."_s,
-                                 this));
+    layout->addWidget(
+        new QLabel(items.isEmpty() ? u"Nothing is kept apart from the script box."_s
+                                   : u"Restoring puts the script into the box; the box's script goes to the history."_s,
+                   this));
     for (const RestoreItem& item : items_) {
         auto* row = new QListWidgetItem(DescribeRestoreItem(item), list_);
         row->setToolTip(item.text.left(2000));

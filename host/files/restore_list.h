@@ -14,11 +14,11 @@ class QListWidget;
 struct RestoreItem {
     enum class Kind { OtherWindow, Recovery, History };
     Kind kind = Kind::History;
-    QString path;       // the kept file
-    QString file;       // Recovery: the named file the changes belong to
+    QString path;  // the kept file
+    QString file;  // Recovery: the named file the changes belong to
     QString text;
     QDateTime written;
-    QString what;       // "unsaved changes to k9.fm", "removed by Clean", ...
+    QString what;  // "unsaved changes to k9.fm", "removed by Clean", ...
 };
 
 // Newest first within each kind: other windows', recoveries, then history.

@@ -107,7 +107,9 @@ std::vector<int> MatchLines(const QStringList& old, const QList<QStringView>& no
     // lengths[i][j]: the common subsequence of old[i..] and now[j..].
     const auto columns = static_cast<std::size_t>(newCount + 1);
     std::vector<std::uint16_t> lengths(static_cast<std::size_t>(oldCount + 1) * columns, 0);
-    auto at = [&](qsizetype i, qsizetype j) -> std::uint16_t& { return lengths[std::size_t(i) * columns + std::size_t(j)]; };
+    auto at = [&](qsizetype i, qsizetype j) -> std::uint16_t& {
+        return lengths[std::size_t(i) * columns + std::size_t(j)];
+    };
     for (qsizetype i = oldCount - 1; i >= 0; --i) {
         for (qsizetype j = newCount - 1; j >= 0; --j) {
             at(i, j) = old[head + i] == now[head + j] ? std::uint16_t(at(i + 1, j + 1) + 1)
@@ -252,17 +254,19 @@ void DecodeLineByLine(QByteArrayView body, DecodedScript& read) {
         i += width - 1;
         start = i + 1;
     }
-    if (counts[int(LineEnd::CrLf)] > counts[int(LineEnd::Lf)] && counts[int(LineEnd::CrLf)] >= counts[int(LineEnd::Cr)]) {
+    if (counts[int(LineEnd::CrLf)] > counts[int(LineEnd::Lf)] &&
+        counts[int(LineEnd::CrLf)] >= counts[int(LineEnd::Cr)]) {
         layout.common = LineEnd::CrLf;
-    } else if (counts[int(LineEnd::Cr)] > counts[int(LineEnd::Lf)] && counts[int(LineEnd::Cr)] > counts[int(LineEnd::CrLf)]) {
+    } else if (counts[int(LineEnd::Cr)] > counts[int(LineEnd::Lf)] &&
+               counts[int(LineEnd::Cr)] > counts[int(LineEnd::CrLf)]) {
         layout.common = LineEnd::Cr;
     }
     for (const QString& line : layout.lines) {
         layout.escapedBytes += int(std::count_if(line.begin(), line.end(), IsEscapedByte));
     }
     read.text = layout.lines.join(u'\n');
-    const bool uniform = std::all_of(layout.ends.begin(), layout.ends.end() - 1,
-                                     [&](LineEnd end) { return end == layout.common; });
+    const bool uniform =
+        std::all_of(layout.ends.begin(), layout.ends.end() - 1, [&](LineEnd end) { return end == layout.common; });
     if (uniform) {
         layout.lines.clear();
         layout.ends.clear();
@@ -274,7 +278,8 @@ void DecodeLineByLine(QByteArrayView body, DecodedScript& read) {
 DecodedScript DecodeScript(const QByteArray& bytes) {
     DecodedScript read;
     if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0) {
-        read.error = u"It holds a NUL byte (line %1), so it is not a script text."_s.arg(bytes.first(nul).count('\n') + 1);
+        read.error =
+            u"It holds a NUL byte (line %1), so it is not a script text."_s.arg(bytes.first(nul).count('\n') + 1);
         return read;
     }
     ScriptLayout& layout = read.layout;

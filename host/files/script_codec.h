@@ -24,15 +24,15 @@ enum class LineEnd : std::uint8_t { None, Lf, CrLf, Cr };
 // empty and `common` is that end: a big file keeps no copy of its lines.
 struct ScriptLayout {
     bool byteOrderMark = false;
-    QStringList lines;          // the text's lines, without their ends
-    std::vector<LineEnd> ends;  // the end of each line; the last line's is None
+    QStringList lines;             // the text's lines, without their ends
+    std::vector<LineEnd> ends;     // the end of each line; the last line's is None
     LineEnd common = LineEnd::Lf;  // the most common end; LF when there is none
-    int escapedBytes = 0;       // bytes shown as reserved characters
+    int escapedBytes = 0;          // bytes shown as reserved characters
 };
 
 struct DecodedScript {
     bool ok = false;
-    QString text;   // lines joined with "\n"
+    QString text;  // lines joined with "\n"
     ScriptLayout layout;
     QString error;  // why it was refused, for the user
 };

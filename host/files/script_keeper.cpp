@@ -87,7 +87,8 @@ void ScriptKeeper::Restore() {
         restoredOnce_ = true;
         TakeOverNewest();
         if (slot_ && slot_->Number() > 1) {
-            report_(u"Another window is open: this one keeps its unnamed script in %1 (Ctrl+Shift+R lists the others)"_s.arg(path_));
+            report_(u"Another window is open: this one keeps its unnamed script in %1 (Ctrl+Shift+R lists the others)"_s
+                        .arg(path_));
         }
     }
     const KeptScriptLoad load = LoadKeptScript(path_);
@@ -150,11 +151,14 @@ void ScriptKeeper::Report(bool ok, const QString& where, const QString& error) {
 
 std::function<bool(QString*)> ScriptKeeper::TakeWrite(QString* where, const QString* copied) {
     const auto snapshot = [this, copied] {
-        return KeptScript{copied != nullptr ? *copied : BoxText(box_), box_->textCursor().position(), BreakpointList(box_)};
+        return KeptScript{copied != nullptr ? *copied : BoxText(box_), box_->textCursor().position(),
+                          BreakpointList(box_)};
     };
     if (namedFile_.isEmpty()) {
         *where = path_;
-        return [path = path_, script = snapshot()](QString* error) { return SaveKeptScript(path, KeptText(script), error); };
+        return [path = path_, script = snapshot()](QString* error) {
+            return SaveKeptScript(path, KeptText(script), error);
+        };
     }
     RememberBreakpoints(namedFile_, BreakpointList(box_));
     if (!box_->document()->isModified()) {
@@ -165,7 +169,9 @@ std::function<bool(QString*)> ScriptKeeper::TakeWrite(QString* where, const QStr
         };
     }
     *where = RecoveryPathFor(namedFile_);
-    return [file = namedFile_, script = snapshot()](QString* error) { return SaveRecovery(file, KeptText(script), error); };
+    return [file = namedFile_, script = snapshot()](QString* error) {
+        return SaveRecovery(file, KeptText(script), error);
+    };
 }
 
 void ScriptKeeper::Finish(bool ok, const QString& where, const QString& error) {
@@ -178,7 +184,7 @@ void ScriptKeeper::Finish(bool ok, const QString& where, const QString& error) {
 }
 
 void ScriptKeeper::SaveNow() {
-    copy_.reset();  // copied whole below
+    copy_.reset();          // copied whole below
     writer_.waitForDone();  // what is being written lands first
     saveTimer_.stop();
     if (!unsaved_) {
@@ -253,6 +259,7 @@ void ScriptKeeper::Write(std::function<bool(QString*)> write, const QString& whe
     writer_.start([this, write = std::move(write), where] {
         QString error;
         const bool ok = write(&error);
-        QMetaObject::invokeMethod(this, [this, ok, where, error] { Finish(ok, where, error); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, ok, where, error] { Finish(ok, where, error); }, Qt::QueuedConnection);
     });
 }

@@ -30,8 +30,8 @@ QString StepPanel::StateName(fennimarch::ExecutionState state) {
 void StepPanel::ShowPoint(const PausePoint& point, const QString& tokenText) {
     QStringList lines;
     lines << u"Paused at line %1"_s.arg(point.line);
-    const QString token = point.symbol == u"$"_s ? u"end of the script"_s
-                                                  : u"%1 \u201c%2\u201d"_s.arg(point.symbol, tokenText);
+    const QString token =
+        point.symbol == u"$"_s ? u"end of the script"_s : u"%1 \u201c%2\u201d"_s.arg(point.symbol, tokenText);
     if (point.kind == fennimarch::Step::Kind::TokenRead) {
         lines << u"Reading: "_s + token;
     } else {
@@ -46,6 +46,7 @@ void StepPanel::ShowPoint(const PausePoint& point, const QString& tokenText) {
 
 void StepPanel::Clear() {
     summary_.clear();
-    text_->setText(u"Not paused.\nF9 variables \u00b7 click a line number for a breakpoint \u00b7 "
-                   u"F10 statement \u00b7 F11 reduction \u00b7 F5 continue"_s);
+    text_->setText(
+        u"Not paused.\nF9 variables \u00b7 click a line number for a breakpoint \u00b7 "
+        u"F10 statement \u00b7 F11 reduction \u00b7 F5 continue"_s);
 }

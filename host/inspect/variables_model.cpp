@@ -101,7 +101,8 @@ QVariant VariablesModel::data(const QModelIndex& index, int role) const {
     const fennimarch::NamedVariable& variable = variables_[static_cast<std::size_t>(index.row())];
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
-            case NameColumn: return QString::fromUtf8(variable.name.data(), static_cast<qsizetype>(variable.name.size()));
+            case NameColumn:
+                return QString::fromUtf8(variable.name.data(), static_cast<qsizetype>(variable.name.size()));
             case TypeColumn: return TypeName(variable.type);
             case ValueColumn: return ShownValue(variable.value);
             default: return {};

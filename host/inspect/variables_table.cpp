@@ -108,9 +108,10 @@ bool VariablesTable::viewportEvent(QEvent* event) {
         event->ignore();
         return true;
     }
-    const QString tip = index.column() == VariablesModel::ValueColumn
-                            ? VariablesModel::TooltipValue(model_->Variables()[static_cast<std::size_t>(index.row())].value)
-                            : index.data().toString();
+    const QString tip =
+        index.column() == VariablesModel::ValueColumn
+            ? VariablesModel::TooltipValue(model_->Variables()[static_cast<std::size_t>(index.row())].value)
+            : index.data().toString();
     QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
     return true;
 }

@@ -48,7 +48,8 @@ void LiveMode::SetTimes(int pauseMs, int limitMs) {
 }
 
 QString DescribeLiveLimit(int limitMs) {
-    return limitMs % 1000 == 0 ? u"Live \u00b7 %1 s limit"_s.arg(limitMs / 1000) : u"Live \u00b7 %1 ms limit"_s.arg(limitMs);
+    return limitMs % 1000 == 0 ? u"Live \u00b7 %1 s limit"_s.arg(limitMs / 1000)
+                               : u"Live \u00b7 %1 ms limit"_s.arg(limitMs);
 }
 
 QString DescribeLiveStop(int limitMs) {

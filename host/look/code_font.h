@@ -8,8 +8,7 @@
 
 // The first installed face of a short list (DejaVu Sans Mono first), else
 // `systemFixedFont`'s face; `fallbackFamily` after it; 9 point.
-QFont ChooseCodeFont(const QStringList& installedFamilies, const QString& fallbackFamily,
-                     const QFont& systemFixedFont);
+QFont ChooseCodeFont(const QStringList& installedFamilies, const QString& fallbackFamily, const QFont& systemFixedFont);
 
 // The same choice over the fonts this process can use, behind the dialog font.
 QFont CodeFont(const QFont& dialogFont);

@@ -40,12 +40,8 @@ QTextCharFormat TokenFormat(fennimarch::TokenKind kind, const QPalette& palette)
         case TokenKind::BuiltinName:
             format.setForeground(dark ? QColor(0xc7, 0x92, 0xea) : QColor(0x87, 0x10, 0x94));
             break;
-        case TokenKind::Number:
-            format.setForeground(dark ? QColor(0xf7, 0x8c, 0x6c) : QColor(0x17, 0x50, 0xeb));
-            break;
-        case TokenKind::Text:
-            format.setForeground(dark ? QColor(0xc3, 0xe8, 0x8d) : QColor(0x06, 0x7d, 0x17));
-            break;
+        case TokenKind::Number: format.setForeground(dark ? QColor(0xf7, 0x8c, 0x6c) : QColor(0x17, 0x50, 0xeb)); break;
+        case TokenKind::Text: format.setForeground(dark ? QColor(0xc3, 0xe8, 0x8d) : QColor(0x06, 0x7d, 0x17)); break;
         case TokenKind::Comment:
             format.setForeground(dark ? QColor(0x8a, 0x8a, 0x8a) : QColor(0x8c, 0x8c, 0x8c));
             format.setFontItalic(true);
@@ -55,8 +51,7 @@ QTextCharFormat TokenFormat(fennimarch::TokenKind kind, const QPalette& palette)
             format.setUnderlineColor(ErrorColour(palette));
             break;
         case TokenKind::Name:
-        case TokenKind::Operator:
-            break;
+        case TokenKind::Operator: break;
     }
     return format;
 }

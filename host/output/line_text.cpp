@@ -82,7 +82,8 @@ DecodedLine DecodeLine(std::string_view bytes) {
 }
 
 std::size_t CharacterStart(std::string_view bytes, std::size_t byte) {
-    for (int step = 0; step < 3 && byte < bytes.size() && IsContinuation(static_cast<unsigned char>(bytes[byte])); ++step) {
+    for (int step = 0; step < 3 && byte < bytes.size() && IsContinuation(static_cast<unsigned char>(bytes[byte]));
+         ++step) {
         ++byte;
     }
     return byte;

@@ -15,5 +15,4 @@ inline constexpr std::size_t kMaxShownTextBytes = std::size_t{1} << 20;
 // longer than `limit`: its first
 // `limit` bytes (fewer, so as not to split a UTF-8 character), then
 // " [... N more bytes not shown]", then the text's own final line break.
-void AppendShownPart(std::string& out, std::string_view text,
-                     std::size_t limit = kMaxShownTextBytes);
+void AppendShownPart(std::string& out, std::string_view text, std::size_t limit = kMaxShownTextBytes);

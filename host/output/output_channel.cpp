@@ -4,8 +4,7 @@
 #include <cstring>
 #include <utility>
 
-OutputChannel::Chunk::Chunk(std::size_t size)
-    : bytes(std::make_unique_for_overwrite<char[]>(size)), capacity(size) {}
+OutputChannel::Chunk::Chunk(std::size_t size) : bytes(std::make_unique_for_overwrite<char[]>(size)), capacity(size) {}
 
 OutputChannel::OutputChannel(std::function<void()> wake) : wake_(std::move(wake)) {}
 

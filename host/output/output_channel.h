@@ -69,7 +69,7 @@ private:
     std::atomic<bool> abandoned_{false};
     std::atomic<bool> wakePending_{false};
 
-    Chunk* current_ = nullptr;     // writer only
-    std::uint64_t written_ = 0;    // writer only
-    std::uint64_t taken_ = 0;      // reader only
+    Chunk* current_ = nullptr;   // writer only
+    std::uint64_t written_ = 0;  // writer only
+    std::uint64_t taken_ = 0;    // reader only
 };

@@ -111,9 +111,13 @@ OutputPos OutputLines::LineContentEnd(std::int64_t line) const {
     return end;
 }
 
-bool OutputLines::RunStartsAt(std::int64_t line) const { return (lines_[static_cast<std::size_t>(line)] & kRunStart) != 0; }
+bool OutputLines::RunStartsAt(std::int64_t line) const {
+    return (lines_[static_cast<std::size_t>(line)] & kRunStart) != 0;
+}
 
-bool OutputLines::HasError(std::int64_t line) const { return (lines_[static_cast<std::size_t>(line)] & kHasError) != 0; }
+bool OutputLines::HasError(std::int64_t line) const {
+    return (lines_[static_cast<std::size_t>(line)] & kHasError) != 0;
+}
 
 std::int64_t OutputLines::LineOf(OutputPos pos) const {
     const auto after = std::partition_point(lines_.begin(), lines_.end(),
@@ -205,8 +209,8 @@ void OutputLines::DropOldest() {
     if (endPos_ - firstPos_ > maxBytes_ && lines > 1) {
         // Whole lines up to the one that holds the excess; the last stays.
         const OutputPos keepFrom = endPos_ - maxBytes_;
-        const auto firstKept = std::partition_point(lines_.begin(), lines_.end(),
-                                                    [keepFrom](std::uint64_t entry) { return (entry & kPosMask) < keepFrom; });
+        const auto firstKept = std::partition_point(
+            lines_.begin(), lines_.end(), [keepFrom](std::uint64_t entry) { return (entry & kPosMask) < keepFrom; });
         drop = std::max(drop, std::min<std::int64_t>(firstKept - lines_.begin(), lines - 1));
     }
     if (drop > 0) {

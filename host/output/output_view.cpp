@@ -183,7 +183,8 @@ bool OutputView::Find(const QString& needle, bool forward) {
         if (forward) {
             const qsizetype begin = step == 0 ? text.CharAt(static_cast<int>(from - start)) : 0;
             at = text.text.indexOf(needle, begin, cs);
-            if (step == count && at >= 0 && start + static_cast<OutputPos>(text.byteOf[static_cast<std::size_t>(at)]) >= from) {
+            if (step == count && at >= 0 &&
+                start + static_cast<OutputPos>(text.byteOf[static_cast<std::size_t>(at)]) >= from) {
                 at = -1;
             }
         } else if (step == 0) {
@@ -194,7 +195,8 @@ bool OutputView::Find(const QString& needle, bool forward) {
         }
         if (at >= 0) {
             const OutputPos matchFrom = start + static_cast<OutputPos>(text.byteOf[static_cast<std::size_t>(at)]);
-            const OutputPos matchTo = start + static_cast<OutputPos>(text.byteOf[static_cast<std::size_t>(at + needle.size())]);
+            const OutputPos matchTo =
+                start + static_cast<OutputPos>(text.byteOf[static_cast<std::size_t>(at + needle.size())]);
             Select(matchFrom, matchTo);
             ScrollToShow(matchFrom);
             return true;
@@ -310,7 +312,8 @@ void OutputView::UpdateScrollBars() {
     }
     const qreal longest = static_cast<qreal>(std::min<std::uint64_t>(lines_.LongestLine(), INT_MAX / 64));
     const qreal content = longest * Advance() + 2 * kMargin;
-    horizontal->setRange(0, std::max(0, static_cast<int>(std::min<qreal>(INT_MAX / 2, std::ceil(content - viewport()->width())))));
+    horizontal->setRange(
+        0, std::max(0, static_cast<int>(std::min<qreal>(INT_MAX / 2, std::ceil(content - viewport()->width())))));
     horizontal->setPageStep(viewport()->width());
     horizontal->setSingleStep(static_cast<int>(std::ceil(Advance() * 2)));
 }
@@ -321,7 +324,8 @@ bool OutputView::Following() const { return AtEnd() && (!wrap_ || topRowInLine_ 
 
 void OutputView::Invalidate() { viewport()->update(); }
 
-OutputView::Piece OutputView::MakePiece(std::int64_t line, OutputPos from, OutputPos end, QPointF origin, qreal wrapWidth) const {
+OutputView::Piece OutputView::MakePiece(std::int64_t line, OutputPos from, OutputPos end, QPointF origin,
+                                        qreal wrapWidth) const {
     constexpr std::size_t kKeptPieces = 512;
     const auto key = std::make_tuple(from, end, wrapWidth);
     if (const auto kept = laidOut_.find(key); kept != laidOut_.end()) {
@@ -340,7 +344,8 @@ OutputView::Piece OutputView::MakePiece(std::int64_t line, OutputPos from, Outpu
     // The error colour from where the line's error starts (set before the
     // layout is made: changing formats discards it).
     const OutputPos to = from + static_cast<OutputPos>(piece.text.byteOf.back());
-    const std::optional<OutputLines::Error> error = lines_.HasError(line) ? lines_.ErrorAt(lines_.LineStart(line)) : std::nullopt;
+    const std::optional<OutputLines::Error> error =
+        lines_.HasError(line) ? lines_.ErrorAt(lines_.LineStart(line)) : std::nullopt;
     if (error && error->at < std::max(to, from + 1)) {
         QTextLayout::FormatRange range;
         range.start = piece.text.CharAt(static_cast<int>(std::max(error->at, from) - from));
@@ -372,11 +377,10 @@ OutputView::ShownLine OutputView::LayOutLine(std::int64_t line, int top) const {
     const OutputPos end = lines_.LineContentEnd(line);
     const qreal left = kMargin - (wrap_ ? 0 : horizontalScrollBar()->value());
     // The first byte at or after `pos` that starts a character.
-    const auto snap = [&](OutputPos pos) {
-        return std::min(end, pos + CharacterStart(lines_.Bytes(pos, pos + 3), 0));
-    };
+    const auto snap = [&](OutputPos pos) { return std::min(end, pos + CharacterStart(lines_.Bytes(pos, pos + 3), 0)); };
     if (!IsLong(line)) {
-        shown.pieces.push_back(MakePiece(line, start, end, QPointF(left, top), wrap_ ? viewport()->width() - 2 * kMargin : 0));
+        shown.pieces.push_back(
+            MakePiece(line, start, end, QPointF(left, top), wrap_ ? viewport()->width() - 2 * kMargin : 0));
         shown.rows = std::max(1, shown.pieces.back().layout->lineCount());
         return shown;
     }
@@ -492,12 +496,14 @@ OutputPos OutputView::PosAtPoint(QPoint point) const {
             return lines_.LineStart(line.line);
         }
         const qreal y = point.y() - nearest->origin.y();
-        QTextLine row = nearest->layout->lineAt(std::clamp(static_cast<int>(y / height), 0, nearest->layout->lineCount() - 1));
+        QTextLine row =
+            nearest->layout->lineAt(std::clamp(static_cast<int>(y / height), 0, nearest->layout->lineCount() - 1));
         if (!row.isValid()) {
             return nearest->from;
         }
         const int at = row.xToCursor(point.x() - nearest->origin.x());
-        return nearest->from + static_cast<OutputPos>(nearest->text.byteOf[static_cast<std::size_t>(std::clamp<int>(at, 0, static_cast<int>(nearest->text.text.size())))]);
+        return nearest->from + static_cast<OutputPos>(nearest->text.byteOf[static_cast<std::size_t>(
+                                   std::clamp<int>(at, 0, static_cast<int>(nearest->text.text.size())))]);
     }
     return lines_.EndPos();
 }
@@ -537,8 +543,8 @@ void OutputView::ScrollToShow(OutputPos pos) {
         vertical->setValue(static_cast<int>(std::max<std::int64_t>(0, row - VisibleRows() / 2)));
     }
     if (wrap_) {
-        if (const QRect shown = ShownRectOf(pos); shown.isValid() && shown.top() >= 0 &&
-                                                  shown.bottom() < viewport()->height()) {
+        if (const QRect shown = ShownRectOf(pos);
+            shown.isValid() && shown.top() >= 0 && shown.bottom() < viewport()->height()) {
             return;
         }
         // Within a tall wrapped line, the row that holds `pos`.
@@ -565,8 +571,10 @@ void OutputView::ScrollToShow(OutputPos pos) {
     }
     const std::int64_t line = lines_.LineOf(pos);
     const OutputPos start = lines_.LineStart(line);
-    const int chars = IsLong(line) ? static_cast<int>(pos - start)
-                                   : DecodeLine(lines_.Bytes(start, lines_.LineContentEnd(line))).CharAt(static_cast<int>(pos - start));
+    const int chars =
+        IsLong(line)
+            ? static_cast<int>(pos - start)
+            : DecodeLine(lines_.Bytes(start, lines_.LineContentEnd(line))).CharAt(static_cast<int>(pos - start));
     const int x = static_cast<int>(chars * Advance());
     QScrollBar* const horizontal = horizontalScrollBar();
     const int width = viewport()->width() - 2 * kMargin;
@@ -669,9 +677,7 @@ void OutputView::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_PageDown: ScrollRows(VisibleRows()); return;
         case Qt::Key_Left: horizontal->triggerAction(QAbstractSlider::SliderSingleStepSub); return;
         case Qt::Key_Right: horizontal->triggerAction(QAbstractSlider::SliderSingleStepAdd); return;
-        case Qt::Key_Home:
-            (control ? vertical : horizontal)->triggerAction(QAbstractSlider::SliderToMinimum);
-            return;
+        case Qt::Key_Home: (control ? vertical : horizontal)->triggerAction(QAbstractSlider::SliderToMinimum); return;
         case Qt::Key_End:
             if (control) {
                 ShowEnd();

@@ -42,7 +42,7 @@ private:
     QWidget* const gutter_;
     const RunLineOf runLineOf_;
     LineProfile rows_;
-    double hottest_ = 0.0;           // share, or count when nothing was sampled
+    double hottest_ = 0.0;  // share, or count when nothing was sampled
     bool byCount_ = false;
     bool shown_ = false;
 };

@@ -32,7 +32,8 @@ QString ErrorMessage(std::string_view bytes, std::size_t tokenLength) {
     constexpr std::string_view kHead = "<Error Line";
     if (!rest.starts_with(kHead)) return FromBytes(bytes);
     rest.remove_prefix(kHead.size());
-    while (!rest.empty() && (rest.front() == '-' || (rest.front() >= '0' && rest.front() <= '9'))) rest.remove_prefix(1);
+    while (!rest.empty() && (rest.front() == '-' || (rest.front() >= '0' && rest.front() <= '9')))
+        rest.remove_prefix(1);
     if (!rest.starts_with(":\"") || rest.size() < 2 + tokenLength) return FromBytes(bytes);
     rest.remove_prefix(2 + tokenLength);
     if (!rest.starts_with("\">")) return FromBytes(bytes);

@@ -9,9 +9,9 @@
 #include <string_view>
 
 struct LineNote {
-    QString value;            // the last printed value, as shown
-    std::uint64_t prints = 0; // how many times the line printed
-    QString error;            // the message of its last error, or empty
+    QString value;             // the last printed value, as shown
+    std::uint64_t prints = 0;  // how many times the line printed
+    QString error;             // the message of its last error, or empty
 };
 
 class InlineNotes {

@@ -22,7 +22,8 @@ RunLines::RunLines(QTextDocument* document) : document_(document), edits_(new Ed
 void RunLines::Start() {
     edits_->Start();
     starts_.clear();
-    for (QTextBlock block = document_->begin(); block.isValid(); block = block.next()) starts_.push_back(block.position());
+    for (QTextBlock block = document_->begin(); block.isValid(); block = block.next())
+        starts_.push_back(block.position());
 }
 
 int RunLines::RunLineOf(int lineNow) const { return RunLineOfBoxLine(*document_, *edits_, starts_, lineNow); }

@@ -18,13 +18,13 @@
 // Where and why a run paused, with the variables at that moment.
 struct PausePoint {
     fennimarch::Step::Kind kind = fennimarch::Step::Kind::TokenRead;
-    std::size_t start = 0;   // the token read (last), in the run's script bytes
+    std::size_t start = 0;  // the token read (last), in the run's script bytes
     std::size_t length = 0;
-    int line = 0;            // the true script line of that token
-    QString symbol;          // the token's name in the grammar
-    QString rule;            // the rule just reduced, or empty
+    int line = 0;    // the true script line of that token
+    QString symbol;  // the token's name in the grammar
+    QString rule;    // the rule just reduced, or empty
     fennimarch::ExecutionState state = fennimarch::ExecutionState::Run;
-    int loopPass = 0;        // passes of the enclosing loop so far; 0 outside loops
+    int loopPass = 0;  // passes of the enclosing loop so far; 0 outside loops
     int stackDepth = 0;
     std::vector<fennimarch::NamedVariable> variables;
 };
@@ -94,10 +94,10 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable resumed_;
-    std::set<int> breakpoints_;   // guarded by mutex_
+    std::set<int> breakpoints_;           // guarded by mutex_
     StepMode mode_ = StepMode::Continue;  // guarded by mutex_
-    bool paused_ = false;         // guarded by mutex_
-    bool released_ = false;       // guarded by mutex_
+    bool paused_ = false;                 // guarded by mutex_
+    bool released_ = false;               // guarded by mutex_
     std::optional<PausePoint> pausedAt_;  // guarded by mutex_; for DeliverPause
 
     // The run's thread only.

@@ -72,9 +72,9 @@ const QKeySequence kRunKeys[] = {
 // A window with a caption, a maximise and a close box and no help button.
 // It is the program's main window, so it is a normal window rather than a
 // dialog: desktops give it a task bar button of its own.
-constexpr Qt::WindowFlags kDialogFlags = Qt::Window | Qt::CustomizeWindowHint |
-                                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                         Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
+constexpr Qt::WindowFlags kDialogFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                         Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                                         Qt::WindowCloseButtonHint;
 
 // Both boxes scroll both ways and never wrap; Tab moves to the next control
 // (the script box takes it for indentation, see indent_keys.h).
@@ -114,7 +114,6 @@ QStringList EngineVariableNames() {
 }
 
 const QString kMenuBarShownKey = u"Window/MenuBarShown"_s;
-
 
 }  // namespace
 
@@ -167,8 +166,7 @@ CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
 
     connect(RunButton, &QPushButton::clicked, this, &CBrindlecombeDlg::OnRun);
     connect(CleanButton, &QPushButton::clicked, this, &CBrindlecombeDlg::OnClean);
-    OutputText->SetMaxLines(
-        settings_.value(kMaxOutputLinesKey, qint64(OutputLines::kDefaultMaxLines)).toLongLong());
+    OutputText->SetMaxLines(settings_.value(kMaxOutputLinesKey, qint64(OutputLines::kDefaultMaxLines)).toLongLong());
     OutputText->SetWrapLines(settings_.value(kWrapOutputKey, false).toBool());
     connect(OutputText, &OutputView::WrapLinesChanged, this,
             [this](bool wrap) { settings_.setValue(kWrapOutputKey, wrap); });
@@ -251,9 +249,8 @@ void CBrindlecombeDlg::showEvent(QShowEvent* event) {
         shownBefore_ = true;
         FitWindowToScreen(this, WindowTemplateSize(), WindowPlace::LeaveToWindowManager);
         // Once the window manager has placed and framed the window.
-        QTimer::singleShot(kFrameKnownDelayMs, this, [this] {
-            FitWindowToScreen(this, WindowTemplateSize(), WindowPlace::Fit);
-        });
+        QTimer::singleShot(kFrameKnownDelayMs, this,
+                           [this] { FitWindowToScreen(this, WindowTemplateSize(), WindowPlace::Fit); });
     }
 }
 
@@ -301,8 +298,11 @@ void CBrindlecombeDlg::done(int result) {
 
 void CBrindlecombeDlg::InstallInspector() {
     connect(ScriptText, &CodeEditor::BreakpointMoved, this, [this](int from, int to) {
-        Status->ShowMessage(to == 0 ? u"No breakpoint: no token starts at line %1 or below it, so a run cannot stop there"_s.arg(from)
-                                    : u"Breakpoint set at line %2: no token starts at line %1, so a run cannot stop there"_s.arg(from).arg(to));
+        Status->ShowMessage(
+            to == 0
+                ? u"No breakpoint: no token starts at line %1 or below it, so a run cannot stop there"_s.arg(from)
+                : u"Breakpoint set at line %2: no token starts at line %1, so a run cannot stop there"_s.arg(from).arg(
+                      to));
     });
     connect(Inspector, &InspectorColumn::Shown, this, &CBrindlecombeDlg::OnInspectorShown);
     PlaceControls();
@@ -319,9 +319,11 @@ void CBrindlecombeDlg::InstallWorkbench() {
     Status->ShowCursor(ScriptText->CursorLine(), ScriptText->CursorColumn());
     connect(OutputText, &OutputView::ErrorActivated, this,
             [this](ScriptPlace place) { ScriptText->GoToLine(place.line, place.column); });
-    for (QAbstractScrollArea* box : {static_cast<QAbstractScrollArea*>(ScriptText), static_cast<QAbstractScrollArea*>(OutputText)}) {
+    for (QAbstractScrollArea* box :
+         {static_cast<QAbstractScrollArea*>(ScriptText), static_cast<QAbstractScrollArea*>(OutputText)}) {
         box->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(box, &QWidget::customContextMenuRequested, this, [this, box](const QPoint& at) { ShowContextMenu(box, at); });
+        connect(box, &QWidget::customContextMenuRequested, this,
+                [this, box](const QPoint& at) { ShowContextMenu(box, at); });
     }
     if (Status->Message().isEmpty()) {
         Status->ShowMessage(u"Ready \u00b7 F1 lists the keys"_s);
@@ -381,10 +383,10 @@ void CBrindlecombeDlg::OpenFind(bool goToLine) {
 void CBrindlecombeDlg::ShowShortcuts() {
     // The commands come from the list; these keys belong to no command.
     overlay_->ShowFor(commandList_->Commands(), {
-                                     {u"Ctrl+wheel"_s, u"Zoom"_s},
-                                     {u"Double-click"_s, u"On an error: go to its line"_s},
-                                     {u"Esc"_s, u"Close the find bar, else the window"_s},
-                                 });
+                                                    {u"Ctrl+wheel"_s, u"Zoom"_s},
+                                                    {u"Double-click"_s, u"On an error: go to its line"_s},
+                                                    {u"Esc"_s, u"Close the find bar, else the window"_s},
+                                                });
 }
 
 bool CBrindlecombeDlg::SaveOutputAs(const QString& path) {
@@ -397,7 +399,8 @@ bool CBrindlecombeDlg::SaveOutputAs(const QString& path) {
 
 void CBrindlecombeDlg::ChooseFileToSaveOutput() {
     const QString start = QStandardPaths::writableLocation(QStandardPaths::HomeLocation) + u"/output.txt"_s;
-    const QString path = QFileDialog::getSaveFileName(this, u"Save Output As"_s, start, u"Text files (*.txt);;All files (*)"_s);
+    const QString path =
+        QFileDialog::getSaveFileName(this, u"Save Output As"_s, start, u"Text files (*.txt);;All files (*)"_s);
     if (!path.isEmpty()) {
         SaveOutputAs(path);
     }
@@ -413,10 +416,12 @@ void CBrindlecombeDlg::InstallMenuBar() {
     menuBar_ = new QMenuBar(this);
     menuBar_->setObjectName(u"MenuBar"_s);
     menuBar_->setNativeMenuBar(false);  // it is part of the window's layout
-    FillMenuBar(menuBar_, [this] { return commandList_->Commands(); }, [this] {
-        UpdateCommands();
-        Files->RecentMenu();
-    });
+    FillMenuBar(
+        menuBar_, [this] { return commandList_->Commands(); },
+        [this] {
+            UpdateCommands();
+            Files->RecentMenu();
+        });
     menuBar_->setVisible(settings_.value(kMenuBarShownKey, true).toBool());
 }
 

@@ -120,7 +120,9 @@ public:
     void AddMenuSeparator(CommandMenu menu) { commandList_->AddSeparator(menu); }
     // `follow` sets `command`'s text, enabled or checked state from the
     // dialog's; it runs whenever that may have changed.
-    void FollowState(QAction* command, std::function<void(QAction*)> follow) { commandList_->Follow(command, std::move(follow)); }
+    void FollowState(QAction* command, std::function<void(QAction*)> follow) {
+        commandList_->Follow(command, std::move(follow));
+    }
     void UpdateCommands() { commandList_->Update(); }
 
     // View > Menu Bar: hidden, the window is the template's (the choice is

@@ -12,13 +12,8 @@ namespace {
 constexpr const char* kSongFamilies[] = {
     "SimSun",
     "\u5b8b\u4f53",  // SimSun's Chinese name
-    "NSimSun",
-    "AR PL UMing CN",
-    "AR PL UMing TW",
-    "AR PL SungtiL GB",
-    "AR PL New Sung",
-    "Noto Serif CJK SC",
-    "Source Han Serif SC",
+    "NSimSun",        "AR PL UMing CN",    "AR PL UMing TW",      "AR PL SungtiL GB",
+    "AR PL New Sung", "Noto Serif CJK SC", "Source Han Serif SC",
 };
 
 }  // namespace
@@ -33,6 +28,4 @@ QFont ChooseDialogFont(const QStringList& installedFamilies, const QFont& system
     return systemFont;
 }
 
-QFont DialogFont() {
-    return ChooseDialogFont(QFontDatabase::families(), QApplication::font());
-}
+QFont DialogFont() { return ChooseDialogFont(QFontDatabase::families(), QApplication::font()); }

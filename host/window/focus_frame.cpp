@@ -61,7 +61,8 @@ public:
         }
         watched_.clear();
         target_ = nullptr;
-        if (now != nullptr && now != parentWidget() && now->window() == parentWidget() && parentWidget()->isAncestorOf(now)) {
+        if (now != nullptr && now != parentWidget() && now->window() == parentWidget() &&
+            parentWidget()->isAncestorOf(now)) {
             target_ = now;
             // The control's own moves, and those of the parts it sits in.
             for (QWidget* part = now; part != parentWidget(); part = part->parentWidget()) {
@@ -76,8 +77,8 @@ private:
     void Place() {
         // A panel over the whole window (the keys overlay) is no control,
         // nor is the menu bar while the keyboard walks its menus.
-        if (target_ == nullptr || !target_->isVisibleTo(parentWidget()) ||
-            target_->size() == parentWidget()->size() || qobject_cast<QMenuBar*>(target_.data()) != nullptr) {
+        if (target_ == nullptr || !target_->isVisibleTo(parentWidget()) || target_->size() == parentWidget()->size() ||
+            qobject_cast<QMenuBar*>(target_.data()) != nullptr) {
             hide();
             return;
         }

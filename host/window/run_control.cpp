@@ -34,7 +34,8 @@ RunControl::RunControl(const RunParts& parts, QObject* parent)
     connect(&session_, &RunSession::CloseDue, this, &RunControl::CloseDue);
     connect(&session_, &RunSession::EngineRestarted, this, &RunControl::OnEngineRestarted);
     session_.SetPlaceNow([this](std::size_t offset) { return PlaceNow(offset); });
-    connect(parts_.script, &CodeEditor::BreakpointsChanged, this, [this] { session_.SetBreakpoints(RunBreakpoints()); });
+    connect(parts_.script, &CodeEditor::BreakpointsChanged, this,
+            [this] { session_.SetBreakpoints(RunBreakpoints()); });
 }
 
 void RunControl::SetFigures(std::function<void(bool)> started, std::function<bool(RunSummary&, QString&)> ended) {

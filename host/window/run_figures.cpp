@@ -30,15 +30,15 @@ QAction* MakeToggle(QAction* action, bool on) {
 
 }  // namespace
 
-RunFigures::RunFigures(const FigureParts& parts, QObject* parent)
-    : QObject(parent), parts_(parts) {
+RunFigures::RunFigures(const FigureParts& parts, QObject* parent) : QObject(parent), parts_(parts) {
     heatLines_ = std::make_unique<RunLines>(parts_.script->document());
     noteLines_ = std::make_unique<RunLines>(parts_.script->document());
     heat_ = new HeatBar(parts_.script, [this](int line) { return heatLines_->RunLineOf(line); });
     inline_ = new InlineValues(parts_.script, [this](int line) { return noteLines_->RunLineOf(line); });
     profileTable_ = new ProfileTable(parts_.window);
     liveBadge_ = new LiveIndicator(parts_.script);
-    live_ = new LiveSession(parts_.runs->Session(), [this] { return parts_.runs->StartLive(); }, this);
+    live_ = new LiveSession(
+        parts_.runs->Session(), [this] { return parts_.runs->StartLive(); }, this);
     parts_.runs->SetLive(live_);
     parts_.runs->SetFigures([this](bool profiled) { NoteStart(profiled); },
                             [this](RunSummary& summary, QString& note) { return ShowEnded(summary, note); });
@@ -46,16 +46,17 @@ RunFigures::RunFigures(const FigureParts& parts, QObject* parent)
     parts_.commands->AddSeparator(CommandMenu::Run);
     parts_.commands->Add(CommandMenu::Run, u"Run with &Profile"_s, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)},
                          [this] { RunWithProfile(); });
-    liveCommand_ = MakeToggle(parts_.commands->Add(CommandMenu::Run, u"L&ive"_s, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)},
-                                                   [this] { ToggleLive(); }),
-                              false);
+    liveCommand_ =
+        MakeToggle(parts_.commands->Add(CommandMenu::Run, u"L&ive"_s, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)},
+                                        [this] { ToggleLive(); }),
+                   false);
     parts_.commands->AddSeparator(CommandMenu::View);
-    profileCommand_ =
-        MakeToggle(parts_.commands->Add(CommandMenu::View, u"&Profile"_s, {}, [this] { ShowProfile(!heat_->IsShown()); }), false);
-    inlineCommand_ = MakeToggle(parts_.commands->Add(CommandMenu::View, u"I&nline Output"_s,
-                                                     {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I)},
-                                                     [this] { ShowInlineOutput(!inline_->IsShown()); }),
-                                false);
+    profileCommand_ = MakeToggle(
+        parts_.commands->Add(CommandMenu::View, u"&Profile"_s, {}, [this] { ShowProfile(!heat_->IsShown()); }), false);
+    inlineCommand_ = MakeToggle(
+        parts_.commands->Add(CommandMenu::View, u"I&nline Output"_s, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I)},
+                             [this] { ShowInlineOutput(!inline_->IsShown()); }),
+        false);
 
     connect(profileTable_, &ProfileTable::Closed, this, [this] { ShowProfile(false); });
     connect(profileTable_, &ProfileTable::LineActivated, this, [this](int line) {
@@ -84,7 +85,8 @@ RunFigures::RunFigures(const FigureParts& parts, QObject* parent)
             parts_.status->ShowMessage(u"Live mode off: the session's variables are back"_s);
         }
     });
-    connect(live_, &LiveSession::Problem, this, [this](const QString& message) { parts_.status->ShowMessage(message); });
+    connect(live_, &LiveSession::Problem, this,
+            [this](const QString& message) { parts_.status->ShowMessage(message); });
     auto shown = [this] { parts_.output->setUpdatesEnabled(true); };
     connect(&parts_.runs->Session(), &RunSession::OutputArrived, this, shown);
     connect(&parts_.runs->Session(), &RunSession::ErrorArrived, this, shown);
@@ -123,8 +125,9 @@ void RunFigures::ShowProfile(bool shown) {
         // Beside the window, or at the screen's right edge when there is no room.
         const QRect screen = parts_.window->screen()->availableGeometry();
         const QPoint beside = parts_.window->mapToGlobal(QPoint(parts_.window->width() + 8, 0));
-        profileTable_->move(qMin(beside.x(), screen.right() - profileTable_->width()),
-                            qBound(screen.top(), beside.y(), qMax(screen.top(), screen.bottom() - profileTable_->height())));
+        profileTable_->move(
+            qMin(beside.x(), screen.right() - profileTable_->width()),
+            qBound(screen.top(), beside.y(), qMax(screen.top(), screen.bottom() - profileTable_->height())));
         profileTable_->show();
     }
 }
@@ -148,7 +151,8 @@ bool RunFigures::ShowEnded(RunSummary& summary, QString& note) {
     parts_.output->setUpdatesEnabled(true);
     if (parts_.runs->Session().WasProfiled()) {
         heat_->SetProfile(parts_.runs->Session().Profile());
-        const QString slowdown = DescribeSlowdown(parts_.runs->Session().RunMilliseconds(), parts_.runs->Session().PlainMilliseconds());
+        const QString slowdown =
+            DescribeSlowdown(parts_.runs->Session().RunMilliseconds(), parts_.runs->Session().PlainMilliseconds());
         note = slowdown.isEmpty() ? u"profiled (no plain run of this script to compare with)"_s : slowdown;
         QStringList about{u"Run at %1"_s.arg(QTime::currentTime().toString(u"HH:mm:ss"_s)),
                           u"%1 ms profiled"_s.arg(parts_.runs->Session().ProfiledMilliseconds(), 0, 'f', 1)};

@@ -20,7 +20,7 @@ constexpr int kMostColumns = 4;
 
 QString Row(const QString& keys, const QString& meaning) {
     return u"<tr><td align=right><b>%1</b>&nbsp;&nbsp;</td><td>%2</td></tr>"_s.arg(keys.toHtmlEscaped(),
-                                                                                    meaning.toHtmlEscaped());
+                                                                                   meaning.toHtmlEscaped());
 }
 
 QString Group(const QString& title, const QString& rows) {

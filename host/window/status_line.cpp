@@ -85,7 +85,9 @@ QString DescribeRunEnd(const RunSummary& summary, const QString& note) {
     const int errors = summary.result == fennimarch::RunResult::SyntaxError ? qMax(1, summary.errors) : summary.errors;
     QString text = Outcome(summary);
     if (errors > 0) {
-        text += QStringLiteral(" \u00b7 %1 %2").arg(errors).arg(errors == 1 ? QStringLiteral("error") : QStringLiteral("errors"));
+        text += QStringLiteral(" \u00b7 %1 %2")
+                    .arg(errors)
+                    .arg(errors == 1 ? QStringLiteral("error") : QStringLiteral("errors"));
     }
     text += QStringLiteral(" \u00b7 %1 \u00b7 %2 %3")
                 .arg(Duration(summary.milliseconds))
@@ -96,8 +98,7 @@ QString DescribeRunEnd(const RunSummary& summary, const QString& note) {
 
 QString DescribeRunning(qint64 milliseconds) { return QStringLiteral("Running %1").arg(Duration(milliseconds)); }
 
-StatusLine::StatusLine(QWidget* parent)
-    : QWidget(parent), message_(new ElidedLabel(this)), cursor_(new QLabel(this)) {
+StatusLine::StatusLine(QWidget* parent) : QWidget(parent), message_(new ElidedLabel(this)), cursor_(new QLabel(this)) {
     setObjectName(QStringLiteral("StatusLine"));
     message_->setObjectName(QStringLiteral("StatusMessage"));
     cursor_->setObjectName(QStringLiteral("StatusCursor"));
@@ -152,7 +153,9 @@ void StatusLine::ShowMessage(const QString& text) {
     Record(text);
 }
 
-void StatusLine::ShowCursor(int line, int column) { cursor_->setText(QStringLiteral("Ln %1, Col %2").arg(line).arg(column)); }
+void StatusLine::ShowCursor(int line, int column) {
+    cursor_->setText(QStringLiteral("Ln %1, Col %2").arg(line).arg(column));
+}
 
 QString StatusLine::Message() const { return message_->Text(); }
 

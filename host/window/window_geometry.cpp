@@ -25,8 +25,8 @@ QRect AvailableArea(const QWidget* window) {
 QMargins FrameMargins(const QWidget* window) {
     const QRect inner = window->geometry();
     const QRect outer = window->frameGeometry();
-    const QMargins known(inner.left() - outer.left(), inner.top() - outer.top(),
-                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const QMargins known(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
     if (!known.isNull() || (window->windowFlags() & Qt::FramelessWindowHint)) {
         return known;
     }

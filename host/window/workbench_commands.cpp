@@ -51,9 +51,11 @@ void InstallWorkbenchCommands(CommandList& list, const CommandTargets& t) {
     QAction* saveOutput = list.Add(M::File, u"Save Out&put As\u2026"_s, {}, [t] { t.saveOutput(); });
     list.Follow(saveOutput, [hasOutput](QAction* command) { command->setEnabled(hasOutput()); });
     list.AddSeparator(M::File);
-    list.Add(M::File, u"Restore Scrip&t\u2026"_s, {Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_R)}, [t] { t.files->ShowRestoreList(); });
+    list.Add(M::File, u"Restore Scrip&t\u2026"_s, {Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_R)},
+             [t] { t.files->ShowRestoreList(); });
     list.AddSeparator(M::File);
-    list.Add(M::File, u"&Quit"_s, StandardKeys(QKeySequence::Quit, Keys(Qt::CTRL | Qt::Key_Q)), [t] { t.window->close(); });
+    list.Add(M::File, u"&Quit"_s, StandardKeys(QKeySequence::Quit, Keys(Qt::CTRL | Qt::Key_Q)),
+             [t] { t.window->close(); });
 
     QAction* undo = list.Add(M::Edit, u"&Undo"_s, StandardKeys(QKeySequence::Undo), [t] { t.script->undo(); });
     list.Follow(undo, [t](QAction* command) { command->setEnabled(t.script->document()->isUndoAvailable()); });
@@ -80,7 +82,8 @@ void InstallWorkbenchCommands(CommandList& list, const CommandTargets& t) {
     list.Add(M::Edit, u"Toggle Co&mment"_s, {Keys(Qt::CTRL | Qt::Key_Slash)}, [t] { ToggleLineComments(t.script); });
     list.AddKey(M::Edit, u"Complete &Word"_s, Keys(Qt::CTRL | Qt::Key_Space), scriptBox);
     list.AddSeparator(M::Edit);
-    QAction* clean = list.Add(M::Edit, u"Cl&ean"_s, {Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete)}, [t] { t.runs->Clean(); });
+    QAction* clean =
+        list.Add(M::Edit, u"Cl&ean"_s, {Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete)}, [t] { t.runs->Clean(); });
     t.cleanButton->setToolTip(u"Empty both boxes; the variables stay (%1)"_s.arg(ShortcutText(clean)));
     list.Add(M::Edit, u"Cle&ar Output"_s, {Keys(Qt::CTRL | Qt::Key_L)}, [t] { t.runs->ClearOutput(); });
 
@@ -94,11 +97,13 @@ void InstallWorkbenchCommands(CommandList& list, const CommandTargets& t) {
     list.Append(run);
     list.Follow(run, [t](QAction* command) {
         command->setText(t.runs->IsRunning() ? u"&Stop"_s : u"&Run"_s);
-        t.runButton->setToolTip((t.runs->IsRunning() ? u"Stop the run (%1)"_s : u"Run the script (%1)"_s).arg(ShortcutText(command)));
+        t.runButton->setToolTip(
+            (t.runs->IsRunning() ? u"Stop the run (%1)"_s : u"Run the script (%1)"_s).arg(ShortcutText(command)));
     });
-    QAction* selection = list.Add(M::Run, u"Run Se&lection"_s,
-                                  {Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_Return), Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_Enter)},
-                                  [t] { t.runs->RunSelection(); });
+    QAction* selection =
+        list.Add(M::Run, u"Run Se&lection"_s,
+                 {Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_Return), Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_Enter)},
+                 [t] { t.runs->RunSelection(); });
     list.Follow(selection, [t](QAction* command) {
         command->setEnabled(!t.runs->IsRunning() && t.script->textCursor().hasSelection());
     });
@@ -111,11 +116,13 @@ void InstallWorkbenchCommands(CommandList& list, const CommandTargets& t) {
         list.Follow(step, [hasErrors](QAction* command) { command->setEnabled(hasErrors()); });
     }
     list.AddSeparator(M::Run);
-    QAction* restart = list.Add(M::Run, u"Restart E&ngine"_s, {Keys(Qt::CTRL | Qt::Key_F6)}, [t] { t.runs->Restart(); });
+    QAction* restart =
+        list.Add(M::Run, u"Restart E&ngine"_s, {Keys(Qt::CTRL | Qt::Key_F6)}, [t] { t.runs->Restart(); });
     // A paused run can be ended for it; a running one cannot.
     list.Follow(restart, [t](QAction* command) { command->setEnabled(!t.runs->IsRunning() || t.runs->IsPaused()); });
 
-    QAction* menuBar = list.Add(M::View, u"&Menu Bar"_s, {Keys(Qt::CTRL | Qt::Key_M)}, [t] { t.showMenuBar(!t.menuBarShown()); });
+    QAction* menuBar =
+        list.Add(M::View, u"&Menu Bar"_s, {Keys(Qt::CTRL | Qt::Key_M)}, [t] { t.showMenuBar(!t.menuBarShown()); });
     menuBar->setCheckable(true);
     list.Follow(menuBar, [t](QAction* command) { command->setChecked(t.menuBarShown()); });
     list.Add(M::View, u"Messa&ges\u2026"_s, {}, [t] { ShowMessageLog(t.window, t.status); });
@@ -128,7 +135,8 @@ void InstallWorkbenchCommands(CommandList& list, const CommandTargets& t) {
     list.Add(M::View, u"Ne&xt Control"_s, {Keys(Qt::CTRL | Qt::Key_Tab)}, [t] { t.focusNext(true); });
     list.Add(M::View, u"Previous &Control"_s, {Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)}, [t] { t.focusNext(false); });
 
-    list.Add(M::Help, u"&Keys"_s, StandardKeys(QKeySequence::HelpContents, Keys(Qt::Key_F1)), [t] { t.showShortcuts(); });
+    list.Add(M::Help, u"&Keys"_s, StandardKeys(QKeySequence::HelpContents, Keys(Qt::Key_F1)),
+             [t] { t.showShortcuts(); });
     list.Add(M::Help, u"&About Brindlecombe"_s, {}, [t] { t.showAbout(); });
 
     list.AddSeparator(M::Run);

@@ -136,16 +136,20 @@ int FailAllocationInChild(char** argv) {
     if (!AllocationFailed()) {
         verdict = result == usualResult && collected == usualOut ? kNotReached : kWrongOutput;
     } else if (result != usualResult || collected != usualOut) {
-        if (result != RunResult::OutOfMemory) verdict = kWrongResult;
-        else if (!EndsOutOfMemory(collected, usualOut)) verdict = kWrongOutput;
+        if (result != RunResult::OutOfMemory)
+            verdict = kWrongResult;
+        else if (!EndsOutOfMemory(collected, usualOut))
+            verdict = kWrongOutput;
     }
     if (verdict > kNotReached) std::fprintf(stderr, "allocation %zu, output:\n%s\n", k, collected.c_str());
     collected.clear();
-    if (verdict == kFailed && (RunCheck(script) != RunResult::Accepted || collected != kCheckOutput)) verdict = kCheckWrong;
+    if (verdict == kFailed && (RunCheck(script) != RunResult::Accepted || collected != kCheckOutput))
+        verdict = kCheckWrong;
     return verdict;
 }
 
-std::size_t SweepScriptInFreshProcesses(const std::string& name, const std::string& script, bool replay, std::size_t step) {
+std::size_t SweepScriptInFreshProcesses(const std::string& name, const std::string& script, bool replay,
+                                        std::size_t step) {
     const Outcome usual = RunFresh(script, 0);
     const std::string scriptPath = WriteFile("alloc_failure_script", script);
     const std::string usualPath = WriteFile("alloc_failure_usual", usual.out);
@@ -157,8 +161,8 @@ std::size_t SweepScriptInFreshProcesses(const std::string& name, const std::stri
         const std::string resultText = std::to_string(static_cast<int>(usual.result));
         pid_t child = fork();
         if (child == 0) {
-            execl(self.c_str(), self.c_str(), "--fail-allocation", kText.c_str(), replay ? "1" : "0", scriptPath.c_str(),
-                  usualPath.c_str(), resultText.c_str(), static_cast<char*>(nullptr));
+            execl(self.c_str(), self.c_str(), "--fail-allocation", kText.c_str(), replay ? "1" : "0",
+                  scriptPath.c_str(), usualPath.c_str(), resultText.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         int status = 0;
@@ -192,12 +196,14 @@ struct NamedScript {
 const std::vector<NamedScript> kScripts = {
     {"loop", "i = 0; while (i < 4) { print(i); i = i + 1; } print(i);"},
     {"nested_loops_break_continue",
-     "i = 0; while (i < 3) { j = 0; while (j < 3) { if (j == 1) { j = j + 1; continue; } print(i * 10 + j); j = j + 1; } "
+     "i = 0; while (i < 3) { j = 0; while (j < 3) { if (j == 1) { j = j + 1; continue; } print(i * 10 + j); j = j + 1; "
+     "} "
      "if (i == 1) break; i = i + 1; } print(i);"},
     {"texts",
      "s = \"ab\"; t = s + \"cd\" + 1; print(t); u = 5; u = \"7up\"; print(u); v = \"x\"; v = 3; print(v); "
      "w = \"\"; n = 0; while (n < 6) { w = w + n; n = n + 1; } print(w); print(w == \"012345\");"},
-    {"calls", "print(sin(0), cos(0), \"x\"); print(1, 2, 3, 4); x = print(\"hi\"); print(x); print(); print(, \"after\");"},
+    {"calls",
+     "print(sin(0), cos(0), \"x\"); print(1, 2, 3, 4); x = print(\"hi\"); print(x); print(); print(, \"after\");"},
     {"errors", "print(y); z = w; a = \"s\" - 1; b = --c; print(a); if (1) { print(1) }"},
     {"long_text", "s = \"" + std::string(12000, 'q') + "\"; print(s); t = s + s; print(t == s);"},
     {"temporaries_by_name", "script_inner_temp_varible_40 = \"named\"; i = 0; while (i < 20) i = i + 1; print(i);"},
@@ -245,7 +251,8 @@ bool EndsQuickly(const std::string& script) {
     std::atomic<bool> done{false};
     std::thread watchdog([&] {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-        while (!done && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!done && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         while (!done) {
             RequestStop();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -278,13 +285,16 @@ TEST_P(AllocationFailure, SweepOverScriptFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LoopReplay, AllocationFailure, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Replayed" : "NotReplayed"; });
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Replayed" : "NotReplayed";
+                         });
 
 }  // namespace
 }  // namespace fennimarch::testing
 
 int main(int argc, char** argv) {
-    if (argc == 7 && std::string(argv[1]) == "--fail-allocation") return fennimarch::testing::FailAllocationInChild(argv + 2);
+    if (argc == 7 && std::string(argv[1]) == "--fail-allocation")
+        return fennimarch::testing::FailAllocationInChild(argv + 2);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -56,8 +56,12 @@ UncountedAllocations::~UncountedAllocations() { armed = wasArmed_; }
 
 void* operator new(std::size_t size) { return fennimarch::testing::Allocate(size); }
 void* operator new[](std::size_t size) { return fennimarch::testing::Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return fennimarch::testing::AllocateOrNull(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return fennimarch::testing::AllocateOrNull(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return fennimarch::testing::AllocateOrNull(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return fennimarch::testing::AllocateOrNull(size);
+}
 void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete[](void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }

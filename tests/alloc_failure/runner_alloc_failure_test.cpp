@@ -20,7 +20,7 @@ namespace {
 struct Invocation {
     const char* name;
     std::vector<std::string> args;
-    std::string input;  // standard input
+    std::string input;     // standard input
     bool session = false;  // runs typed in a session leave the status as it is
 };
 
@@ -39,7 +39,10 @@ TEST(RunnerAllocationFailure, EveryAllocationMayFail) {
         {"two runs", {"-e", "x = 1; s = \"ab\" + x; print(s);", "-e", "print(x + 1);"}, ""},
         {"a file and standard input", {file, "-"}, "print(\"in\");\n"},
         {"a time and memory limit", {"--timeout", "30", "--memory-limit", "1000000", file}, ""},
-        {"an interactive session", {"-e", "x = 2;", "-i"}, "while (x) {\nprint(x); x = x - 1;\n}\nprint(\"end\");\n", true},
+        {"an interactive session",
+         {"-e", "x = 2;", "-i"},
+         "while (x) {\nprint(x); x = x - 1;\n}\nprint(\"end\");\n",
+         true},
     };
     const std::string report = WriteTempFile("");
     for (const Invocation& c : invocations) {
@@ -64,7 +67,8 @@ TEST(RunnerAllocationFailure, EveryAllocationMayFail) {
             if (r.out == usual.out && r.exitCode == usual.exitCode) continue;
             ++outOfMemory;
             EXPECT_TRUE(r.exitCode == 1 || (c.session && r.exitCode == usual.exitCode))
-                << where << ": status " << r.exitCode << "\n" << r.err;
+                << where << ": status " << r.exitCode << "\n"
+                << r.err;
             const bool said = r.out.find(">out of memory\r\n") != std::string::npos ||
                               r.err.find("out of memory") != std::string::npos;
             EXPECT_TRUE(said) << where << "\n" << Printable(r.out) << r.err;

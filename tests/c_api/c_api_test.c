@@ -13,20 +13,20 @@
 
 static int failures;
 
-#define CHECK(condition)                                                         \
-    do {                                                                         \
-        if (!(condition)) {                                                      \
+#define CHECK(condition)                                                            \
+    do {                                                                            \
+        if (!(condition)) {                                                         \
             fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
-            ++failures;                                                          \
-        }                                                                        \
+            ++failures;                                                             \
+        }                                                                           \
     } while (0)
 
-#define CHECK_TEXT(actual, expected)                                                                    \
-    do {                                                                                                \
-        if (strcmp((actual), (expected)) != 0) {                                                        \
+#define CHECK_TEXT(actual, expected)                                                                             \
+    do {                                                                                                         \
+        if (strcmp((actual), (expected)) != 0) {                                                                 \
             fprintf(stderr, "%s:%d: got \"%s\"\n  expected \"%s\"\n", __FILE__, __LINE__, (actual), (expected)); \
-            ++failures;                                                                                 \
-        }                                                                                               \
+            ++failures;                                                                                          \
+        }                                                                                                        \
     } while (0)
 
 /* What a sink collects; the user pointer of every callback points to one. */

@@ -37,8 +37,8 @@ std::string MakeStateDirectory() {
             for (const std::string& path : paths) std::filesystem::remove_all(path);
         }
     } made;
-    std::string pattern = std::string(std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp") +
-                          "/fennimarch-state-XXXXXX";
+    std::string pattern =
+        std::string(std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp") + "/fennimarch-state-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) return "";
     made.paths.push_back(pattern);
     return pattern;
@@ -102,7 +102,8 @@ public:
                 seen_ = at + text.size();
                 return true;
             }
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return false;
             pollfd ready{master_, POLLIN, 0};
             if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
@@ -240,8 +241,8 @@ TEST(InteractiveSession, EachRunWritesExactlyTheBytesOfAFileRun) {
     session.TypeLine("b\" + x);");
     session.Type("\x04");
     EXPECT_EQ(session.WaitForExit(), 0);  // typed runs do not fail the runner
-    ProcessResult files = RunScripts({"x = 1;\n", "while (x < 3) {\nprint(x); x = x + 1;\n}\n", "y = ;\n",
-                                      "print(\"a\nb\" + x);\n"});
+    ProcessResult files =
+        RunScripts({"x = 1;\n", "while (x < 3) {\nprint(x); x = x + 1;\n}\n", "y = ;\n", "print(\"a\nb\" + x);\n"});
     EXPECT_EQ(Printable(ReadWholeFile(outPath)), Printable(files.out));
 }
 
@@ -431,8 +432,10 @@ TEST(InteractiveSession, AfterOutOfMemoryAsksWhetherToStartAfresh) {
 }
 
 TEST(InteractiveSession, OffATerminalSaysHowToStartAfresh) {
-    ProcessResult result = RunRunner({"--memory-limit", "4000000", "-i"}, std::string("x = 5;\n") + kFillMemory + "\nprint(x);\n");
-    EXPECT_NE(result.err.find("To start afresh, end this session and start a new one."), std::string::npos) << result.err;
+    ProcessResult result =
+        RunRunner({"--memory-limit", "4000000", "-i"}, std::string("x = 5;\n") + kFillMemory + "\nprint(x);\n");
+    EXPECT_NE(result.err.find("To start afresh, end this session and start a new one."), std::string::npos)
+        << result.err;
     EXPECT_EQ(result.err.find("[y/N]"), std::string::npos) << result.err;
     EXPECT_NE(result.out.find("out of memory"), std::string::npos) << Printable(result.out);
     EXPECT_NE(result.out.find("<NUM>5"), std::string::npos) << Printable(result.out);

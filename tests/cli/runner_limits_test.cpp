@@ -127,7 +127,8 @@ private:
         std::string content;
         int fd = open(path.c_str(), O_RDONLY);
         char block[65536];
-        for (ssize_t got; fd >= 0 && (got = read(fd, block, sizeof block)) > 0;) content.append(block, static_cast<std::size_t>(got));
+        for (ssize_t got; fd >= 0 && (got = read(fd, block, sizeof block)) > 0;)
+            content.append(block, static_cast<std::size_t>(got));
         if (fd >= 0) close(fd);
         return content;
     }
@@ -145,7 +146,8 @@ std::string WriteRepeated(const std::string& before, std::size_t count, char fil
     const std::string path = WriteTempFile(before);
     std::ofstream file(path, std::ios::binary | std::ios::app);
     const std::string piece(kMebibyte, fill);
-    for (std::size_t left = count; left > 0; left -= std::min(left, piece.size())) file.write(piece.data(), static_cast<std::streamsize>(std::min(left, piece.size())));
+    for (std::size_t left = count; left > 0; left -= std::min(left, piece.size()))
+        file.write(piece.data(), static_cast<std::streamsize>(std::min(left, piece.size())));
     file << after;
     return path;
 }
@@ -201,9 +203,9 @@ TEST(RunnerMemory, TheLimitBoundsTheInputsCopies) {
 
     // A script that takes all the memory its values may have, beside an
     // 8 MB text literal: the literal's copies come out of the same limit.
-    ProcessResult full = RunRunner({"--memory-limit", limit,
-                                    WriteRepeated("s = \"", 8'000'000, 'q', "\"; t = s; while (1) t = t + s;"),
-                                    "-e", "print(\"next\");"});
+    ProcessResult full =
+        RunRunner({"--memory-limit", limit, WriteRepeated("s = \"", 8'000'000, 'q', "\"; t = s; while (1) t = t + s;"),
+                   "-e", "print(\"next\");"});
     EXPECT_EQ(full.exitCode, 1);
     EXPECT_TRUE(full.out.ends_with(kOutOfMemory + "\r\n" + Str("next") + kEnd)) << Printable(full.out.substr(0, 300));
     EXPECT_LE(full.peakKilobytes, limitKilobytes + kFixedOverheadKilobytes);
@@ -222,7 +224,8 @@ TEST(RunnerTimeout, EndsWhileTheReaderIsStalled) {
         Ended ended = child.Wait();
         EXPECT_FALSE(ended.hung) << args.back();
         EXPECT_EQ(ended.exitCode, 3) << args.back();
-        EXPECT_EQ(ended.err, "fennimarch: standard output was not read in time: the rest of the run's output is dropped\n")
+        EXPECT_EQ(ended.err,
+                  "fennimarch: standard output was not read in time: the rest of the run's output is dropped\n")
             << args.back();
     }
 }

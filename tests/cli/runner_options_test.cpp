@@ -57,15 +57,32 @@ TEST(Runner, RefusesUnreadableInputsBeforeRunningAnything) {
 }
 
 TEST(Runner, CommandLineErrors) {
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"--bogus"}, {"--timeout"}, {"--timeout", "0"}, {"--timeout", "x"},
-             // Byte counts are digits only: no sign, no white space, no overflow.
-             {"--memory-limit", "-5"}, {"--memory-limit", " -5"}, {"--memory-limit", " 5"}, {"--memory-limit", "5 "},
-             {"--memory-limit", "+5"}, {"--memory-limit", "0"}, {"--memory-limit", "0x10"}, {"--memory-limit", ""},
-             {"--memory-limit", "18446744073709551616"}, {"-e"},
-             // Values after '=': only long options that take one.
-             {"--timeout="}, {"--timeout=0"}, {"--memory-limit=-5"}, {"--raw=1"}, {"--check=yes"}, {"--help=1"},
-             {"-e=x"}, {"-v"}, {"--check", "-i"}}) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"--bogus"},
+                                               {"--timeout"},
+                                               {"--timeout", "0"},
+                                               {"--timeout", "x"},
+                                               // Byte counts are digits only: no sign, no white space, no overflow.
+                                               {"--memory-limit", "-5"},
+                                               {"--memory-limit", " -5"},
+                                               {"--memory-limit", " 5"},
+                                               {"--memory-limit", "5 "},
+                                               {"--memory-limit", "+5"},
+                                               {"--memory-limit", "0"},
+                                               {"--memory-limit", "0x10"},
+                                               {"--memory-limit", ""},
+                                               {"--memory-limit", "18446744073709551616"},
+                                               {"-e"},
+                                               // Values after '=': only long options that take one.
+                                               {"--timeout="},
+                                               {"--timeout=0"},
+                                               {"--memory-limit=-5"},
+                                               {"--raw=1"},
+                                               {"--check=yes"},
+                                               {"--help=1"},
+                                               {"-e=x"},
+                                               {"-v"},
+                                               {"--check", "-i"}}) {
         ProcessResult r = RunRunner(args);
         EXPECT_EQ(r.exitCode, 2) << args[0] << " '" << args.back() << "'";
         EXPECT_EQ(r.out, "");
@@ -74,7 +91,8 @@ TEST(Runner, CommandLineErrors) {
     EXPECT_EQ(RunRunner({"--memory-limit", " -5"}).err,
               "fennimarch: invalid --memory-limit ' -5': give a positive number of bytes\n"
               "Try 'fennimarch --help' for more information.\n");
-    EXPECT_EQ(RunRunner({"--bogus"}).err, "fennimarch: unknown option '--bogus'\nTry 'fennimarch --help' for more information.\n");
+    EXPECT_EQ(RunRunner({"--bogus"}).err,
+              "fennimarch: unknown option '--bogus'\nTry 'fennimarch --help' for more information.\n");
 }
 
 TEST(Runner, HelpAndVersion) {
@@ -112,7 +130,10 @@ TEST(Runner, CheckReadsTheSyntaxAndRunsNothing) {
         {{"FILE:x = 1; print(x); while (1) print(2);"}, "", "", 0},
         // The error's true line: the engine's own counter skips the line
         // ends in the text literal.
-        {{"FILE:print(\"a\nb\");\nwhile (1) {\n  x = ;\n}\n"}, "", "fennimarch: FILE:4: <Error Line3:\";\">parse error\n", 1},
+        {{"FILE:print(\"a\nb\");\nwhile (1) {\n  x = ;\n}\n"},
+         "",
+         "fennimarch: FILE:4: <Error Line3:\";\">parse error\n",
+         1},
         {{"-e", "print(1);", "FILE:}"}, "", "fennimarch: FILE:1: <Error Line1:\"}\">parse error, expecting `$'\n", 1},
         {{"-e", "x = 1"}, "", "fennimarch: -e:1: <Error Line1:\"\">parse error\n", 1},
         // Raw, the stray line feeds are not counted by the engine, nor echoed.

@@ -16,7 +16,7 @@ namespace fennimarch::testing {
 namespace {
 
 struct Table {
-    std::string heading;                        // "profile of NAME: ..., ENDING"
+    std::string heading;                       // "profile of NAME: ..., ENDING"
     std::vector<std::pair<int, long>> counts;  // line, count
 };
 

@@ -27,8 +27,9 @@ TEST(RunnerOutput, AFailedWriteIsReportedOnceAndEndsEverything) {
     };
     // The second -e would print after the first run; its output would fail
     // again and must not be reported a second time.
-    for (const Case& c : {Case{"full device", "\"$RUNNER\" -e 'print(1);' -e 'print(2);' >/dev/full", "No space left on device"},
-                          Case{"closed", "\"$RUNNER\" -e 'print(1);' -e 'print(2);' >&-", "Bad file descriptor"}}) {
+    for (const Case& c :
+         {Case{"full device", "\"$RUNNER\" -e 'print(1);' -e 'print(2);' >/dev/full", "No space left on device"},
+          Case{"closed", "\"$RUNNER\" -e 'print(1);' -e 'print(2);' >&-", "Bad file descriptor"}}) {
         ProcessResult r = RunShell(c.command);
         EXPECT_EQ(r.exitCode, 4) << c.name;
         EXPECT_EQ(r.err, kWriteError + c.reason + "\n") << c.name;

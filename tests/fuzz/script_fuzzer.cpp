@@ -100,14 +100,14 @@ void CheckRun(fennimarch::RunResult result, const RunOutput& out, bool stoppedBy
             break;
         case RunResult::Stopped:
             if (!stoppedByWatchdog) Fault("run stopped without a stop request");
-            if (!errorLine || !EndsWith(out.lastTail, "run stopped\r\n")) Fault("stopped run does not end with its error line");
+            if (!errorLine || !EndsWith(out.lastTail, "run stopped\r\n"))
+                Fault("stopped run does not end with its error line");
             break;
         case RunResult::OutOfMemory:
             if (!errorLine || !EndsWith(out.lastTail, "out of memory\r\n"))
                 Fault("out-of-memory run does not end with its error line");
             break;
-        default:
-            Fault("unknown run result");
+        default: Fault("unknown run result");
     }
 }
 
@@ -156,7 +156,8 @@ InputOutcome RunInput(std::string_view input, bool replay) {
         CheckRun(result, out, stopped);
         outcome.hash = out.hash;
         outcome.results += static_cast<char>('0' + static_cast<int>(result));
-        if (result == fennimarch::RunResult::Stopped || result == fennimarch::RunResult::OutOfMemory) outcome.cutShort = true;
+        if (result == fennimarch::RunResult::Stopped || result == fennimarch::RunResult::OutOfMemory)
+            outcome.cutShort = true;
         if (cut == std::string_view::npos) break;
         input.remove_prefix(cut + 1);
     }

@@ -44,7 +44,7 @@ private:
     static constexpr int kMaxPrints = 400;      // print statements written
 
     struct Context {
-        double passes = 1;              // product of enclosing trip counts
+        double passes = 1;               // product of enclosing trip counts
         std::vector<std::string> loops;  // counters of the enclosing loops
     };
 
@@ -92,8 +92,8 @@ private:
             case 3: return "(" + Assignment(depth + 1, c) + ")";
             case 4: return "(" + DeepParentheses(c, noTexts) + ")";
             default: {
-                static const char* kOperators[] = {" + ", " - ", " * ", " / ", " < ", " > ",
-                                                   " == ", " != ", " && ", " || "};
+                static const char* kOperators[] = {" + ", " - ",  " * ",  " / ",  " < ",
+                                                   " > ", " == ", " != ", " && ", " || "};
                 return Expression(depth + 1, c, noTexts) + kOperators[Below(10)] + Expression(depth + 1, c, noTexts);
             }
         }
@@ -184,12 +184,8 @@ private:
                     Line(depth, ";");
                 }
                 break;
-            case 8:
-                DeepBlocks(depth, c);
-                break;
-            case 9:
-                Line(depth, (single ? "; // " : "// ") + String(false));
-                break;
+            case 8: DeepBlocks(depth, c); break;
+            case 9: Line(depth, (single ? "; // " : "// ") + String(false)); break;
             case 10:
                 if (single) {
                     Line(depth, "{");
@@ -199,9 +195,7 @@ private:
                     BareLoops(depth, c);
                 }
                 break;
-            default:
-                Line(depth, Assignment(0, c) + ";");
-                break;
+            default: Line(depth, Assignment(0, c) + ";"); break;
         }
     }
 

@@ -29,8 +29,10 @@ TEST(AddressSpaceLimit, ScriptsRunWithinIt) {
         {"print", {"print(1);"}, Num("1") + kEnd, 0},
         // Nine million temporaries: the store grows past its first reservation.
         {"temporaries", {"i = 0; while (i < 3000000) i = i + 1; print(i);"}, Num("3e+06") + kEnd, 0},
-        {"texts", {"s = \"\"; i = 0; while (i < 5000) { s = s + \"abcdefghij\"; i = i + 1; } print(i); print(s == s + \"\");"},
-         Num("5000") + Num("1") + kEnd, 0},
+        {"texts",
+         {"s = \"\"; i = 0; while (i < 5000) { s = s + \"abcdefghij\"; i = i + 1; } print(i); print(s == s + \"\");"},
+         Num("5000") + Num("1") + kEnd,
+         0},
     };
     for (std::size_t limit : kLimits) {
         for (const LimitedCase& c : cases) {

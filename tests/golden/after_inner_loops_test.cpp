@@ -19,21 +19,23 @@ std::vector<GoldenCase> Cases() {
         {"error_after_an_inner_loop_of_growing_length",
          {"i = 0;\nwhile (i < 5) {\n    j = 0;\n    while (j < i) {\n        j = j + 1;\n    }\n"
           "    if (i > 1) print(u);\n    i = i + 1;\n}\nprint(j);"},
-         ErrorLine(27, ")", kUndefined) + Num("0") + ErrorLine(40, ")", kUndefined) + Num("0") + ErrorLine(55, ")", kUndefined) +
-             Num("0") + Num("4") + kEnd},
+         ErrorLine(27, ")", kUndefined) + Num("0") + ErrorLine(40, ")", kUndefined) + Num("0") +
+             ErrorLine(55, ")", kUndefined) + Num("0") + Num("4") + kEnd},
         // Errors after the innermost loop and after the middle one.
         {"errors_after_inner_loops_on_three_levels",
          {"i = 0;\nwhile (i < 4) {\n    j = 0;\n    while (j < 3) {\n        k = 0;\n        while (k < 2) k = k + 1;\n"
           "        if (j == 1) print(b);\n        j = j + 1;\n    }\n    if (i > 1) print(c);\n    i = i + 1;\n}\n"
           "print(i * 100 + j * 10 + k);"},
-         ErrorLine(12, ")", kUndefined) + Num("0") + ErrorLine(37, ")", kUndefined) + Num("0") + ErrorLine(62, ")", kUndefined) +
-             Num("0") + ErrorLine(75, ")", kUndefined) + Num("0") + ErrorLine(87, ")", kUndefined) + Num("0") +
-             ErrorLine(100, ")", kUndefined) + Num("0") + Num("432") + kEnd},
+         ErrorLine(12, ")", kUndefined) + Num("0") + ErrorLine(37, ")", kUndefined) + Num("0") +
+             ErrorLine(62, ")", kUndefined) + Num("0") + ErrorLine(75, ")", kUndefined) + Num("0") +
+             ErrorLine(87, ")", kUndefined) + Num("0") + ErrorLine(100, ")", kUndefined) + Num("0") + Num("432") +
+             kEnd},
         {"break_after_an_inner_loop",
          {"i = 0; while (1) { j = 0; while (j < 3) { j = j + 1; } i = i + j; if (i > 10) break; print(i); } print(i);"},
          Num("3") + Num("6") + Num("9") + Num("12") + kEnd},
         {"continue_after_an_inner_loop",
-         {"i = 0; s = 0; while (i < 6) { j = 0; while (j < 2) j = j + 1; i = i + 1; if (i == 4) continue; s = s + i; print(s); } "
+         {"i = 0; s = 0; while (i < 6) { j = 0; while (j < 2) j = j + 1; i = i + 1; if (i == 4) continue; s = s + i; "
+          "print(s); } "
           "print(s);"},
          Num("1") + Num("3") + Num("6") + Num("11") + Num("17") + Num("17") + kEnd},
         // The inner loop ends by a break after a different number of passes.

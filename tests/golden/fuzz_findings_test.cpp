@@ -10,7 +10,8 @@ namespace {
 std::vector<GoldenCase> Cases() {
     return {
         // An empty text printed: its bytes were copied from no storage.
-        {"print_empty_text", {"print(\"\"); s = \"\"; print(s); print(s + \"\"); print(\"\" + 1);"},
+        {"print_empty_text",
+         {"print(\"\"); s = \"\"; print(s); print(s + \"\"); print(\"\" + 1);"},
          Str("") + Str("") + Str("") + Str("1") + kEnd},
         // Numbers no 32-bit integer holds, shown by "%g", as numbers and as
         // texts; the fast path for whole numbers must not convert them.

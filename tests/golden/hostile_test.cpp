@@ -115,8 +115,9 @@ TEST(Hostile, FiftyMegabyteScriptOfStatements) {
         "i = 0;\r\n" + Repeat(line, lines) + "print(i - " + std::to_string(millions) + ");\r\nprint(z);\r\n";
     ASSERT_GE(script.size(), kLargeScriptBytes);
     ProcessResult r = RunScripts({script});
-    EXPECT_EQ(Printable(r.out), Printable(Num(std::to_string(lines - millions)) +
-                                          ErrorLine(static_cast<int>(lines) + 3, ")", "use undefined varible\r\n") + Num("0") + kEnd));
+    EXPECT_EQ(Printable(r.out),
+              Printable(Num(std::to_string(lines - millions)) +
+                        ErrorLine(static_cast<int>(lines) + 3, ")", "use undefined varible\r\n") + Num("0") + kEnd));
     EXPECT_EQ(r.exitCode, 0);
 }
 
@@ -127,14 +128,17 @@ TEST(Hostile, TenMegabyteStringLiteral) {
     const std::string piece = Repeat("abc\r\n{}();=//\t\\x", 10);
     const std::string bytes = Repeat(piece, 65536);
     ASSERT_EQ(bytes.size(), std::size_t{10} << 20);
-    const std::string script = "s = \"" + bytes + "\";\r\n"
-                               "t = \"" + piece + "\"; n = 0; while (n < 16) { t = t + t; n = n + 1; }\r\n"
+    const std::string script = "s = \"" + bytes +
+                               "\";\r\n"
+                               "t = \"" +
+                               piece +
+                               "\"; n = 0; while (n < 16) { t = t + t; n = n + 1; }\r\n"
                                "print(s == t); print(s == t + \"a\"); print(s + \"x\" == t + \"x\");\r\n"
                                "print(q);\r\n";
     ProcessResult r = RunScripts({script});
     // The line ends inside the literal are not counted.
-    EXPECT_EQ(Printable(r.out),
-              Printable(Num("1") + Num("0") + Num("1") + ErrorLine(4, ")", "use undefined varible\r\n") + Num("0") + kEnd));
+    EXPECT_EQ(Printable(r.out), Printable(Num("1") + Num("0") + Num("1") +
+                                          ErrorLine(4, ")", "use undefined varible\r\n") + Num("0") + kEnd));
     EXPECT_EQ(r.exitCode, 0);
 }
 
@@ -145,7 +149,8 @@ TEST(Hostile, TenMegabyteComment) {
     const std::string comment = Repeat(piece, (std::size_t{10} << 20) / piece.size() + 1);
     const std::string script = "print(1);\r\n//" + comment + "\r\nprint(2);\r\nprint(q);\r\n// " + comment;
     ProcessResult r = RunScripts({script});
-    EXPECT_EQ(Printable(r.out), Printable(Num("1") + Num("2") + ErrorLine(4, ")", "use undefined varible\r\n") + Num("0") + kEnd));
+    EXPECT_EQ(Printable(r.out),
+              Printable(Num("1") + Num("2") + ErrorLine(4, ")", "use undefined varible\r\n") + Num("0") + kEnd));
     EXPECT_EQ(r.exitCode, 0);
 }
 
@@ -247,8 +252,9 @@ TEST(Hostile, UnterminatedStringAtTheEndOfALargeText) {
     const std::string script = "i = 0;\r\n" + Repeat("i = i + 1;\r\n", lines) + "print(i);\r\ns = \"" +
                                Repeat("never closed; print(9);\r\n", 200000);
     ProcessResult r = RunScripts({script, "print(i + 1);"});
-    EXPECT_EQ(Printable(r.out), Printable(Num(GNumber(lines)) + ErrorLine(static_cast<int>(lines) + 3, "\"", "parse error") +
-                                          Num(GNumber(lines + 1)) + kEnd));
+    EXPECT_EQ(Printable(r.out),
+              Printable(Num(GNumber(lines)) + ErrorLine(static_cast<int>(lines) + 3, "\"", "parse error") +
+                        Num(GNumber(lines + 1)) + kEnd));
     EXPECT_EQ(r.exitCode, 1);
 }
 
@@ -271,8 +277,8 @@ TEST(Hostile, MillionPassLoops) {
         "i = 0; while (1) if (i == 1000000) break; else i = i + 1; print(i);",
         "i = 0; k = 0; while (i < 1000) { i = i + 1; j = 0; while (j < 1000) { j = j + 1; k = k + 1; } } print(k);",
     });
-    EXPECT_EQ(Printable(r.out), Printable(Num("1e+06") + kEnd + Num("2e+06") + kEnd + Num("1e+06") + kEnd +
-                                          Num("1e+06") + kEnd));
+    EXPECT_EQ(Printable(r.out),
+              Printable(Num("1e+06") + kEnd + Num("2e+06") + kEnd + Num("1e+06") + kEnd + Num("1e+06") + kEnd));
     EXPECT_EQ(r.exitCode, 0);
 }
 

@@ -21,7 +21,8 @@ std::string LongLoop() {
 std::vector<GoldenCase> Cases() {
     const std::string undefined = "use undefined varible\r\n";
     return {
-        {"past_the_32_bit_range", {LongLoop()},
+        {"past_the_32_bit_range",
+         {LongLoop()},
          ErrorLine(2150000001, ")", undefined) + Num("0") + ErrorLine(2150010002, ")", undefined) + Num("0") + kEnd},
         // An inner loop's first pass in a later outer pass, where the
         // outer pass's record ends and the inner loop's takes over, after
@@ -29,8 +30,8 @@ std::vector<GoldenCase> Cases() {
         {"inner_loop_first_pass_after_line_ends",
          {"i = 0;\nwhile (i < 3) {\n    j = 0;\n\n    while (j < 2) {\n        if (j == 0) print(z);\n"
           "        j = j + 1;\n    }\n    i = i + 1;\n}\nprint(y);"},
-         ErrorLine(6, ")", undefined) + Num("0") + ErrorLine(20, ")", undefined) + Num("0") + ErrorLine(34, ")", undefined) +
-             Num("0") + ErrorLine(53, ")", undefined) + Num("0") + kEnd},
+         ErrorLine(6, ")", undefined) + Num("0") + ErrorLine(20, ")", undefined) + Num("0") +
+             ErrorLine(34, ")", undefined) + Num("0") + ErrorLine(53, ")", undefined) + Num("0") + kEnd},
     };
 }
 

@@ -17,15 +17,23 @@ std::vector<GoldenCase> Cases() {
     return {
         // The text doubles on every pass; the ';' after s + s is the token
         // read last when the addition runs.
-        {"doubling_text", {"x = 5; s = \"x\"; while (1) s = s + s;", "print(x);"},
-         ErrorLine(1, ";", kOutOfMemory) + Num("5") + kEnd, 1, kOneMebibyte},
+        {"doubling_text",
+         {"x = 5; s = \"x\"; while (1) s = s + s;", "print(x);"},
+         ErrorLine(1, ";", kOutOfMemory) + Num("5") + kEnd,
+         1,
+         kOneMebibyte},
         {"doubling_text_through_a_second_variable",
          {"x = 6; s = \"ab\"; while (1) { t = s + s; s = t; }", "print(x); print(\"next\");"},
-         ErrorLine(1, ";", kOutOfMemory) + Num("6") + Str("next") + kEnd, 1, kOneMebibyte},
+         ErrorLine(1, ";", kOutOfMemory) + Num("6") + Str("next") + kEnd,
+         1,
+         kOneMebibyte},
         // A later run that needs more memory of its own ends the same way,
         // and the run after it still works.
-        {"a_second_exhaustion", {"x = 8; s = \"x\"; while (1) s = s + s;", "t = \"y\"; while (1) t = t + t;", "print(x);"},
-         ErrorLine(1, ";", kOutOfMemory) + ErrorLine(1, ";", kOutOfMemory) + Num("8") + kEnd, 1, kOneMebibyte},
+        {"a_second_exhaustion",
+         {"x = 8; s = \"x\"; while (1) s = s + s;", "t = \"y\"; while (1) t = t + t;", "print(x);"},
+         ErrorLine(1, ";", kOutOfMemory) + ErrorLine(1, ";", kOutOfMemory) + Num("8") + kEnd,
+         1,
+         kOneMebibyte},
     };
 }
 

@@ -28,22 +28,30 @@ std::vector<GoldenCase> Cases() {
         {"percent_signs_in_a_quoted_token_unaltered", {"1 \"%s%n\";"}, ErrorLine(1, "\"%s%n\"", "parse error"), 1},
         // The read of y is reduced only once ")" has been read; the message
         // brings its own line break and the call goes on with 0.
-        {"undefined_argument_quotes_the_token_read_after_it", {"x = 1;\nprint(y);"},
+        {"undefined_argument_quotes_the_token_read_after_it",
+         {"x = 1;\nprint(y);"},
          ErrorLine(2, ")", kUndefined) + Num("0") + kEnd},
         // The scanner meets the end of the text before the parser misses the
         // ";", so the end marker comes first and the error has no line break.
         {"missing_final_semicolon_end_marker_first", {"x = 1"}, kEnd + ErrorLine(1, "", "parse error"), 1},
-        {"missing_final_semicolon_after_the_assignment_ran", {"print(1);\nx = 5", "print(x);"},
-         Num("1") + kEnd + ErrorLine(2, "", "parse error") + Num("5") + kEnd, 1},
+        {"missing_final_semicolon_after_the_assignment_ran",
+         {"print(1);\nx = 5", "print(x);"},
+         Num("1") + kEnd + ErrorLine(2, "", "parse error") + Num("5") + kEnd,
+         1},
         // An error in the middle ends the run: no end marker, nothing after it runs.
-        {"error_in_the_middle_has_no_end_marker", {"print(1); ) print(2);"},
-         Num("1") + ErrorLine(1, ")", "parse error, expecting `$'"), 1},
+        {"error_in_the_middle_has_no_end_marker",
+         {"print(1); ) print(2);"},
+         Num("1") + ErrorLine(1, ")", "parse error, expecting `$'"),
+         1},
         // Texts longer than any fixed buffer are printed and quoted whole.
         {"long_text_printed_whole", {"print(\"" + longText + "\");"}, Str(longText) + kEnd},
-        {"long_literal_quoted_whole_in_a_syntax_error", {"1 \"" + longText + "\";"},
-         ErrorLine(1, "\"" + longText + "\"", "parse error"), 1},
+        {"long_literal_quoted_whole_in_a_syntax_error",
+         {"1 \"" + longText + "\";"},
+         ErrorLine(1, "\"" + longText + "\"", "parse error"),
+         1},
         {"long_text_built_by_joining_printed_whole",
-         {"s = \"0123456789\"; i = 11; while (i) { s = s + s; i = i - 1; } print(s);"}, Str(Digits(10 << 11)) + kEnd},
+         {"s = \"0123456789\"; i = 11; while (i) { s = s + s; i = i - 1; } print(s);"},
+         Str(Digits(10 << 11)) + kEnd},
     };
 }
 

@@ -52,7 +52,8 @@ TEST(ReplayUnderACeiling, RecordsChangeNoOutcome) {
     // What fails at all is the temporaries' storage doubling, a handful of
     // times in 200 runs.
     std::size_t accepted = 0;
-    for (std::size_t at = replayed.out.find(kEnd); at != std::string::npos; at = replayed.out.find(kEnd, at + 1)) ++accepted;
+    for (std::size_t at = replayed.out.find(kEnd); at != std::string::npos; at = replayed.out.find(kEnd, at + 1))
+        ++accepted;
     EXPECT_GE(accepted, 190u) << Printable(replayed.out.substr(0, 2000));
 }
 
@@ -96,18 +97,21 @@ TEST(ReplayUnderACeiling, TightCeilingsGiveThePlainOutput) {
 // fails the test. The timeout leaves the first line (building the texts)
 // room to finish on a slow, busy machine or in the sanitizer build.
 TEST(ReplayAndStop, TimeoutEndsALongReplayedPass) {
-    const std::string script = "s = \"x\"; n = 0; while (n < 24) { s = s + s; n = n + 1; } a = s + \"a\"; b = s + \"b\";\r\n"
-                               "go = 0; while (1) { if (go > 1) { " +
-                               Repeated("x = a == b; ", 12000) + "} go = go + 1; }";
+    const std::string script =
+        "s = \"x\"; n = 0; while (n < 24) { s = s + s; n = n + 1; } a = s + \"a\"; b = s + \"b\";\r\n"
+        "go = 0; while (1) { if (go > 1) { " +
+        Repeated("x = a == b; ", 12000) + "} go = go + 1; }";
     const std::string file = WriteTempFile(script);
-    ProcessResult r = RunProgram({"timeout", "-s", "KILL", "60", RunnerPath(), "--timeout", "3", file, WriteTempFile("print(go);")});
+    ProcessResult r =
+        RunProgram({"timeout", "-s", "KILL", "60", RunnerPath(), "--timeout", "3", file, WriteTempFile("print(go);")});
     EXPECT_EQ(r.exitCode, 3);
     // Stopped in the second line, with the next run going on.
     const std::string stopped = "\">run stopped\r\n";
     EXPECT_EQ(r.out.rfind("<Error Line2:\"", 0), 0u) << Printable(r.out.substr(0, 200));
     ASSERT_NE(r.out.find(stopped), std::string::npos) << Printable(r.out.substr(0, 200));
     const std::string tail = r.out.substr(r.out.find(stopped));
-    EXPECT_TRUE(tail == stopped + Num("2") + kEnd || tail == stopped + Num("1") + kEnd || tail == stopped + Num("0") + kEnd)
+    EXPECT_TRUE(tail == stopped + Num("2") + kEnd || tail == stopped + Num("1") + kEnd ||
+                tail == stopped + Num("0") + kEnd)
         << Printable(tail);
 }
 
@@ -116,8 +120,8 @@ TEST(ReplayAndStop, TimeoutEndsALongReplayedPass) {
 // the timeout still ends it, and the next run goes on.
 TEST(ReplayAndStop, TimeoutEndsNestedReplayedLoops) {
     const std::string script = "i = 0; while (1) { j = 0; while (j < 100) { j = j + 1; } i = i + 1; }";
-    ProcessResult r = RunProgram(
-        {"timeout", "-s", "KILL", "60", RunnerPath(), "--timeout", "1", WriteTempFile(script), WriteTempFile("print(i > 2);")});
+    ProcessResult r = RunProgram({"timeout", "-s", "KILL", "60", RunnerPath(), "--timeout", "1", WriteTempFile(script),
+                                  WriteTempFile("print(i > 2);")});
     EXPECT_EQ(r.exitCode, 3);
     const std::string stopped = "\">run stopped\r\n";
     ASSERT_NE(r.out.find(stopped), std::string::npos) << Printable(r.out.substr(0, 200));

@@ -28,7 +28,10 @@ std::vector<GoldenCase> Cases() {
         // A ";" is due after break and continue.
         {"break_without_semicolon", {"break x;"}, ErrorLine(1, "x", kExpectSemicolon), 1},
         {"continue_without_semicolon", {"continue }"}, ErrorLine(1, "}", kExpectSemicolon), 1},
-        {"break_without_semicolon_at_the_end", {"print(1); break"}, Num("1") + kEnd + ErrorLine(1, "", kExpectSemicolon), 1},
+        {"break_without_semicolon_at_the_end",
+         {"print(1); break"},
+         Num("1") + kEnd + ErrorLine(1, "", kExpectSemicolon),
+         1},
         // A name is due after a prefix decrement, and its result is no name.
         {"prefix_decrement_of_a_number", {"--5;"}, ErrorLine(1, "5", kExpectId), 1},
         {"decrement_on_both_sides", {"x = 1; --x--;"}, ErrorLine(1, "--", kError), 1},
@@ -60,18 +63,24 @@ std::vector<GoldenCase> Cases() {
         {"two_names_in_a_row", {"x y;"}, ErrorLine(1, "y", kUndefined) + ErrorLine(1, "y", kError), 1},
         // Everything before the error stays done, nothing after it runs; the
         // line is that of the offending token.
-        {"statements_before_the_error_ran", {"print(1); print(2) print(3);"},
-         Num("1") + Num("2") + ErrorLine(1, "print", kError), 1},
-        {"error_quotes_its_line", {"x = 1;\n\ny = 2 3;\nprint(y);", "print(y);"},
-         ErrorLine(3, "3", kError) + Num("2") + kEnd, 1},
+        {"statements_before_the_error_ran",
+         {"print(1); print(2) print(3);"},
+         Num("1") + Num("2") + ErrorLine(1, "print", kError),
+         1},
+        {"error_quotes_its_line",
+         {"x = 1;\n\ny = 2 3;\nprint(y);", "print(y);"},
+         ErrorLine(3, "3", kError) + Num("2") + kEnd,
+         1},
         // Skipped code is still parsed.
         {"error_in_skipped_code", {"if (0) { x = ; } print(1);"}, ErrorLine(1, ";", kError), 1},
 
         // 9995 pairs need 9999 stack entries; 9996 need the 10000th, past the
         // limit. The run ends there, and the next run works.
         {"deepest_nesting_accepted", {Nested(9995)}, kEnd},
-        {"one_level_deeper_overflows", {Nested(9996), "print(2);"},
-         ErrorLine(2, ")", "parser stack overflow") + Num("2") + kEnd, 1},
+        {"one_level_deeper_overflows",
+         {Nested(9996), "print(2);"},
+         ErrorLine(2, ")", "parser stack overflow") + Num("2") + kEnd,
+         1},
     };
 }
 

@@ -28,13 +28,17 @@ std::vector<GoldenCase> Cases() {
         {"text_plus_number_assigned_into_a_text", {"x = \"5\"; x = x + 1; print(x);"}, Str("51") + kEnd},
         // Reading an undefined name reports every time and yields 0; assigning
         // that 0 makes a number variable.
-        {"undefined_name_stays_undefined", {"print(y); print(y);"},
+        {"undefined_name_stays_undefined",
+         {"print(y); print(y);"},
          ErrorLine(1, ")", "use undefined varible\r\n") + Num("0") + ErrorLine(1, ")", "use undefined varible\r\n") +
              Num("0") + kEnd},
-        {"undefined_value_assigned_makes_a_number", {"y = z; y = \"abc\"; print(y);"},
+        {"undefined_value_assigned_makes_a_number",
+         {"y = z; y = \"abc\"; print(y);"},
          ErrorLine(1, ";", "use undefined varible\r\n") + Num("0") + kEnd},
         // A copy taken by assignment does not follow the variable.
-        {"assigned_copy_is_independent", {"s = \"a\"; t = s; s = \"b\"; print(t); print(s);"}, Str("a") + Str("b") + kEnd},
+        {"assigned_copy_is_independent",
+         {"s = \"a\"; t = s; s = \"b\"; print(t); print(s);"},
+         Str("a") + Str("b") + kEnd},
 
         // "%g": six significant digits, exponent form below 1e-4 and from 1e6.
         {"number_texts",
@@ -42,7 +46,8 @@ std::vector<GoldenCase> Cases() {
          Num("100000") + Num("1e+06") + Num("0.0001") + Num("1.23457e+08") + Num("3.5") + Num("0.666667") +
              Num("0.333333") + kEnd},
         // Every result is rounded to single precision.
-        {"sum_rounded_to_single_precision", {"print(16777216 + 1 - 16777216); print(16777217 - 16777216);"},
+        {"sum_rounded_to_single_precision",
+         {"print(16777216 + 1 - 16777216); print(16777217 - 16777216);"},
          Num("0") + Num("0") + kEnd},
         {"product_rounded_to_single_precision", {"print(0.1 * 3 == 0.3);"}, Num("1") + kEnd},
         {"infinities_nan_and_negative_zero",
@@ -52,30 +57,35 @@ std::vector<GoldenCase> Cases() {
 
         // "+" adds numbers and joins everything else.
         {"joining_texts_and_numbers",
-         {"print(\"ab\" + \"cd\"); print(\"n=\" + 5); print(0.5 + \"x\"); print(\"t\" + 1234567); print(\"\" + 0 / 0);"},
+         {"print(\"ab\" + \"cd\"); print(\"n=\" + 5); print(0.5 + \"x\"); print(\"t\" + 1234567); print(\"\" + 0 / "
+          "0);"},
          Str("abcd") + Str("n=5") + Str("0.5x") + Str("t1.23457e+06") + Str("-nan") + kEnd},
         // Each evaluation of a literal is the same text; what is joined to it
         // on one pass never shows on the next, nor in texts built before.
         {"literal_joined_anew_on_every_pass",
          {"i = 0; while (i < 3) { t = \"ab\" + i; u = t + \"!\"; print(t); print(u); print(\"ab\"); i = i + 1; }"},
-         Str("ab0") + Str("ab0!") + Str("ab") + Str("ab1") + Str("ab1!") + Str("ab") + Str("ab2") + Str("ab2!") + Str("ab") + kEnd},
+         Str("ab0") + Str("ab0!") + Str("ab") + Str("ab1") + Str("ab1!") + Str("ab") + Str("ab2") + Str("ab2!") +
+             Str("ab") + kEnd},
         // A literal right of an operator whose left side is a made value: a
         // text joined, a text refused, a number compared, on every pass.
         {"literal_right_of_a_made_value_in_a_loop",
-         {"i = 0; t = \"x\"; while (i < 3) { t = (t) + 1; u = (\"a\" + i) - 2; print(t); print(u); print((i) * 2 > 1); i = i + 1; }"},
-         ErrorLine(1, ";", kMinus) + Str("x1") + Num("0") + Num("0") + ErrorLine(1, ";", kMinus) + Str("x11") + Num("0") +
-             Num("1") + ErrorLine(1, ";", kMinus) + Str("x111") + Num("0") + Num("1") + kEnd},
+         {"i = 0; t = \"x\"; while (i < 3) { t = (t) + 1; u = (\"a\" + i) - 2; print(t); print(u); print((i) * 2 > 1); "
+          "i = i + 1; }"},
+         ErrorLine(1, ";", kMinus) + Str("x1") + Num("0") + Num("0") + ErrorLine(1, ";", kMinus) + Str("x11") +
+             Num("0") + Num("1") + ErrorLine(1, ";", kMinus) + Str("x111") + Num("0") + Num("1") + kEnd},
         // "-", "*" and "/" take numbers only; the error quotes the token read
         // last, and the result 0 goes on into the larger expression.
         {"minus_of_a_text", {"print(\"3\" - 1);"}, ErrorLine(1, ")", kMinus) + Num("0") + kEnd},
         {"times_of_a_text", {"print(\"3\" * 2);"}, ErrorLine(1, "2", kTimes) + Num("0") + kEnd},
         {"division_of_a_text", {"print(1 / \"3\");"}, ErrorLine(1, "\"3\"", kDivide) + Num("0") + kEnd},
-        {"failed_operator_inside_a_larger_expression", {"print(\"3\" - 1 + 10);"},
+        {"failed_operator_inside_a_larger_expression",
+         {"print(\"3\" - 1 + 10);"},
          ErrorLine(1, "+", kMinus) + Num("10") + kEnd},
 
         // Comparisons never report; mismatched types simply compare false.
         {"equality",
-         {"print(\"a\" == \"a\"); print(\"a\" == \"A\"); print(\"a\" == \"ab\"); print(\"1\" == 1); print(0 == 0 * (0 - 1));\n"
+         {"print(\"a\" == \"a\"); print(\"a\" == \"A\"); print(\"a\" == \"ab\"); print(\"1\" == 1); print(0 == 0 * (0 "
+          "- 1));\n"
           "print(1 != 1); print(\"a\" != 1);"},
          Num("1") + Num("0") + Num("0") + Num("0") + Num("1") + Num("0") + Num("1") + kEnd},
         {"ordering_numbers_only",
@@ -96,12 +106,14 @@ std::vector<GoldenCase> Cases() {
          {"print(!\"abc\"); print(!0); print(!2); print(1 && \"a\"); print(0 || 3); print(2 && 3); print(0 || \"a\");"},
          Num("1") + Num("1") + Num("0") + Num("0") + Num("1") + Num("1") + Num("0") + kEnd},
         // Both operands of a logical operator run: there is no short circuit.
-        {"logical_operators_evaluate_both_sides", {"x = 0; y = (x = 1) || (x = 2); print(x); print(y);\n"
-                                                   "z = (x = 0) && (x = 3); print(x); print(z);"},
+        {"logical_operators_evaluate_both_sides",
+         {"x = 0; y = (x = 1) || (x = 2); print(x); print(y);\n"
+          "z = (x = 0) && (x = 3); print(x); print(z);"},
          Num("2") + Num("1") + Num("3") + Num("0") + kEnd},
         // The left operand is read in place when the operator runs, after the
         // right one; a parenthesised left operand is a copy taken earlier.
-        {"left_operand_read_when_the_operator_runs", {"x = 1; print(x + (x = 5)); x = 1; print((x) + (x = 5));"},
+        {"left_operand_read_when_the_operator_runs",
+         {"x = 1; print(x + (x = 5)); x = 1; print((x) + (x = 5));"},
          Num("10") + Num("6") + kEnd},
     };
 }

@@ -50,8 +50,8 @@ private slots:
         const QString song = u"AR PL UMing CN"_s;
         QTest::newRow("DejaVu first") << QStringList{u"Liberation Mono"_s, u"DejaVu Sans Mono"_s}
                                       << QStringList{u"DejaVu Sans Mono"_s, song};
-        QTest::newRow("another code face") << QStringList{u"Liberation Mono"_s}
-                                           << QStringList{u"Liberation Mono"_s, song};
+        QTest::newRow("another code face")
+            << QStringList{u"Liberation Mono"_s} << QStringList{u"Liberation Mono"_s, song};
         QTest::newRow("system fixed face") << QStringList{} << QStringList{u"Courier"_s, song};
     }
 
@@ -88,8 +88,8 @@ private slots:
 
         QWidget* const viewport = dialog_->OutputText->viewport();
         const QPoint inside = viewport->rect().center();
-        QWheelEvent notch(inside, viewport->mapToGlobal(inside), QPoint(), QPoint(0, 120),
-                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QWheelEvent notch(inside, viewport->mapToGlobal(inside), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport, &notch);
         QCOMPARE(PointSizeOf(dialog_->ScriptText), normal + 2);
         QCOMPARE(dialog_->ScriptText->tabStopDistance(),
@@ -141,15 +141,13 @@ private slots:
         QTest::newRow("Shift+Tab dedents the current line")
             << u"      x;"_s << 7 << 7 << int(Qt::Key_Backtab) << shift << u"  x;"_s;
         QTest::newRow("Shift+Tab dedents selected lines")
-            << u"    a;\n  b;\n\tc;\nd;"_s << 0 << 15 << int(Qt::Key_Backtab) << shift
-            << u"a;\nb;\nc;\nd;"_s;
+            << u"    a;\n  b;\n\tc;\nd;"_s << 0 << 15 << int(Qt::Key_Backtab) << shift << u"a;\nb;\nc;\nd;"_s;
         QTest::newRow("Enter keeps the indentation")
             << u"    x = 1;"_s << 10 << 10 << int(Qt::Key_Return) << none << u"    x = 1;\n    "_s;
         QTest::newRow("Enter after { indents one level more")
             << u"    if (x) { "_s << 13 << 13 << int(Qt::Key_Return) << none << u"    if (x) { \n        "_s;
         QTest::newRow("Enter between { and } puts the } below")
-            << u"  while (x) {  }"_s << 13 << 13 << int(Qt::Key_Return) << none
-            << u"  while (x) {\n      \n  }"_s;
+            << u"  while (x) {  }"_s << 13 << 13 << int(Qt::Key_Return) << none << u"  while (x) {\n      \n  }"_s;
         QTest::newRow("} first on its line takes one level off")
             << u"if (x) {\n        "_s << 17 << 17 << int(Qt::Key_BraceRight) << none << u"if (x) {\n    }"_s;
         QTest::newRow("} after text is typed as it is")
@@ -157,8 +155,7 @@ private slots:
         QTest::newRow("Enter inside the indentation keeps what is before the cursor")
             << u"\t    x;"_s << 1 << 1 << int(Qt::Key_Return) << none << u"\t\n\t    x;"_s;
         QTest::newRow("Enter replaces the selection")
-            << u"  ab cd"_s << 4 << 5 << int(Qt::Key_Enter) << int(Qt::KeypadModifier)
-            << u"  ab\n  cd"_s;
+            << u"  ab cd"_s << 4 << 5 << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << u"  ab\n  cd"_s;
     }
 
     void indentationKeys() {
@@ -190,10 +187,8 @@ private slots:
         QTest::newRow("one line") << u"x = 1;"_s << 2 << 2 << u"// x = 1;"_s;
         QTest::newRow("block keeps its shape, blank lines stay")
             << u"  a;\n\n    b;\nc;"_s << 0 << 11 << u"  // a;\n\n  //   b;\nc;"_s;
-        QTest::newRow("all commented: marks come off")
-            << u"  // a;\n//b;"_s << 0 << 12 << u"  a;\nb;"_s;
-        QTest::newRow("some commented: all get one")
-            << u"// a;\nb;"_s << 0 << 8 << u"// // a;\n// b;"_s;
+        QTest::newRow("all commented: marks come off") << u"  // a;\n//b;"_s << 0 << 12 << u"  a;\nb;"_s;
+        QTest::newRow("some commented: all get one") << u"// a;\nb;"_s << 0 << 8 << u"// // a;\n// b;"_s;
     }
 
     void commentToggle() {
@@ -229,8 +224,8 @@ private slots:
         QFETCH(int, cursor);
         QFETCH(int, at);
         QFETCH(int, match);
-        const auto pair =
-            MatchingBracket(TokensOfBoxText(text), [&](int i) { return i < text.size() ? text.at(i) : QChar(); }, cursor);
+        const auto pair = MatchingBracket(
+            TokensOfBoxText(text), [&](int i) { return i < text.size() ? text.at(i) : QChar(); }, cursor);
         if (at == -2) {
             QVERIFY(!pair.has_value());
             return;
@@ -248,11 +243,12 @@ private slots:
         QTest::addColumn<QString>("tokens");
         QTest::newRow("ascii") << u"a = 1;"_s << u"a|=|1|;"_s;
         QTest::newRow("line breaks") << u"a\nb\r\nc\u2029d"_s << u"a|b|c|d"_s;
-        QTest::newRow("texts of wide characters") << u"s = \"\u00e9\U0001F600\u4e2d\"; t"_s
-                                                  << u"s|=|\"\u00e9\U0001F600\u4e2d\"|;|t"_s;
+        QTest::newRow("texts of wide characters")
+            << u"s = \"\u00e9\U0001F600\u4e2d\"; t"_s << u"s|=|\"\u00e9\U0001F600\u4e2d\"|;|t"_s;
         // Each of the two bytes the engine cannot read covers the whole
         // character; a comment ends with the "\r" it reads before "\n".
-        QTest::newRow("a comment after a wide character") << u"\u00fc // \u00fc\nz"_s << u"\u00fc|\u00fc|// \u00fc\n|z"_s;
+        QTest::newRow("a comment after a wide character")
+            << u"\u00fc // \u00fc\nz"_s << u"\u00fc|\u00fc|// \u00fc\n|z"_s;
         QTest::newRow("bytes that are not UTF-8") << u"x = \uF7E9\uF7FF; y"_s << u"x|=|\uF7E9|\uF7FF|;|y"_s;
     }
 
@@ -272,7 +268,8 @@ private slots:
         for (const QString& word : all) {
             const auto tokens = fennimarch::Tokenize(word.toStdString());
             QCOMPARE(tokens.size(), std::size_t{1});
-            QVERIFY2(tokens[0].kind == fennimarch::TokenKind::Keyword || tokens[0].kind == fennimarch::TokenKind::BuiltinName,
+            QVERIFY2(tokens[0].kind == fennimarch::TokenKind::Keyword ||
+                         tokens[0].kind == fennimarch::TokenKind::BuiltinName,
                      qPrintable(word));
         }
         QCOMPARE(CompletionWords(u"w"_s, {u"width"_s, u"Wide"_s, u"w"_s}), (QStringList{u"while"_s, u"width"_s}));
@@ -325,7 +322,8 @@ private slots:
             QTextCursor cursor(box->document());
             const int length = box->document()->characterCount() - 1;
             cursor.setPosition(qMin(edit.position, length));
-            cursor.setPosition(edit.removed < 0 ? length : qMin(edit.position + edit.removed, length), QTextCursor::KeepAnchor);
+            cursor.setPosition(edit.removed < 0 ? length : qMin(edit.position + edit.removed, length),
+                               QTextCursor::KeepAnchor);
             cursor.insertText(edit.added);
             const std::vector<CharToken> expected = TokensOfBoxText(box->document()->toRawText());
             const std::vector<CharToken>& kept = highlighter->Tokens();
@@ -414,7 +412,8 @@ private slots:
         QVERIFY(last.text().startsWith(u"while"_s));
         bool keywordColoured = false;
         for (const QTextLayout::FormatRange& range : last.layout()->formats()) {
-            keywordColoured = keywordColoured || (range.start == 0 && range.length == 5 && range.format.fontWeight() == QFont::Bold);
+            keywordColoured =
+                keywordColoured || (range.start == 0 && range.length == 5 && range.format.fontWeight() == QFont::Bold);
         }
         QVERIFY(keywordColoured);
     }

@@ -37,17 +37,12 @@ private slots:
         QTest::addColumn<QRect>("pixels");
 
         // The classic 50 x 14 push button in an 8 point dialog is 75 x 23.
-        QTest::newRow("push button") << DialogBaseUnits{6, 13} << QRect(7, 7, 50, 14)
-                                     << QRect(11, 11, 75, 23);
+        QTest::newRow("push button") << DialogBaseUnits{6, 13} << QRect(7, 7, 50, 14) << QRect(11, 11, 75, 23);
         // 9 point Song faces: halves (571.5, 436.5, 223.5, 31.5) round up.
-        QTest::newRow("dialog") << DialogBaseUnits{6, 12} << QRect(0, 0, 381, 291)
-                                << QRect(0, 0, 572, 437);
-        QTest::newRow("output box") << DialogBaseUnits{6, 12} << QRect(0, 152, 341, 138)
-                                    << QRect(0, 228, 512, 207);
-        QTest::newRow("clean button") << DialogBaseUnits{6, 12} << QRect(341, 173, 40, 21)
-                                      << QRect(512, 260, 60, 32);
-        QTest::newRow("quarters round to nearest") << DialogBaseUnits{7, 15} << QRect(1, 1, 2, 3)
-                                                   << QRect(2, 2, 4, 6);
+        QTest::newRow("dialog") << DialogBaseUnits{6, 12} << QRect(0, 0, 381, 291) << QRect(0, 0, 572, 437);
+        QTest::newRow("output box") << DialogBaseUnits{6, 12} << QRect(0, 152, 341, 138) << QRect(0, 228, 512, 207);
+        QTest::newRow("clean button") << DialogBaseUnits{6, 12} << QRect(341, 173, 40, 21) << QRect(512, 260, 60, 32);
+        QTest::newRow("quarters round to nearest") << DialogBaseUnits{7, 15} << QRect(1, 1, 2, 3) << QRect(2, 2, 4, 6);
     }
 
     void dialogUnitsBecomePixels() {
@@ -153,12 +148,11 @@ private slots:
         QTest::addColumn<QRect>("clean");
         QTest::newRow("template") << QSize(572, 437) << QRect(0, 0, 572, 224) << QRect(0, 228, 512, 207)
                                   << QRect(512, 228, 60, 32) << QRect(512, 260, 60, 32);
-        QTest::newRow("larger, odd extra height") << QSize(672, 538) << QRect(0, 0, 672, 274)
-                                                  << QRect(0, 278, 612, 258) << QRect(612, 278, 60, 32)
-                                                  << QRect(612, 310, 60, 32);
-        QTest::newRow("smaller than the template") << QSize(472, 337) << QRect(0, 0, 472, 174)
-                                                   << QRect(0, 178, 412, 157) << QRect(412, 178, 60, 32)
-                                                   << QRect(412, 210, 60, 32);
+        QTest::newRow("larger, odd extra height") << QSize(672, 538) << QRect(0, 0, 672, 274) << QRect(0, 278, 612, 258)
+                                                  << QRect(612, 278, 60, 32) << QRect(612, 310, 60, 32);
+        QTest::newRow("smaller than the template")
+            << QSize(472, 337) << QRect(0, 0, 472, 174) << QRect(0, 178, 412, 157) << QRect(412, 178, 60, 32)
+            << QRect(412, 210, 60, 32);
     }
 
     void layoutAtAnySize() {
@@ -210,10 +204,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const QRect screen = dialog.screen()->availableGeometry();
         // Once the window is framed, frame and all.
-        QTRY_VERIFY2_WITH_TIMEOUT(screen.contains(dialog.frameGeometry()),
-                                  qPrintable(u"%1x%2 at %3,%4"_s.arg(dialog.width())
-                                                 .arg(dialog.height()).arg(dialog.x()).arg(dialog.y())),
-                                  5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            screen.contains(dialog.frameGeometry()),
+            qPrintable(u"%1x%2 at %3,%4"_s.arg(dialog.width()).arg(dialog.height()).arg(dialog.x()).arg(dialog.y())),
+            5000);
     }
 
 private:

@@ -126,12 +126,10 @@ private slots:
     // Tab indents in the script box, so Ctrl+Tab leaves it; elsewhere Tab
     // moves on. Ctrl+Shift+Tab goes back.
     void keyboardVisitsTheControlsInOrder() {
-        QWidget* const order[] = {dialog_->OutputText, dialog_->RunButton, dialog_->CleanButton,
-                                  dialog_->ScriptText};
+        QWidget* const order[] = {dialog_->OutputText, dialog_->RunButton, dialog_->CleanButton, dialog_->ScriptText};
         for (QWidget* next : order) {
             QWidget* const from = QApplication::focusWidget();
-            QTest::keyClick(from, Qt::Key_Tab,
-                            from == dialog_->ScriptText ? Qt::ControlModifier : Qt::NoModifier);
+            QTest::keyClick(from, Qt::Key_Tab, from == dialog_->ScriptText ? Qt::ControlModifier : Qt::NoModifier);
             QCOMPARE(QApplication::focusWidget(), next);
         }
         QTest::keyClick(dialog_->ScriptText, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
@@ -168,7 +166,6 @@ private slots:
         QVERIFY(picture.save(QStringLiteral(BRINDLECOMBE_SCREENSHOT)));
         qInfo("Screenshot: %s", BRINDLECOMBE_SCREENSHOT);
     }
-
 };
 
 BRINDLECOMBE_TEST_MAIN(DialogTest)

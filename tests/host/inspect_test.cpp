@@ -77,7 +77,9 @@ QString HoverValue(const CBrindlecombeDlg& dialog, int row) {
 }
 
 // The script box's left and right edges and the inspector column's left, in the window.
-int RightOf(const QWidget* widget, const QWidget* window) { return widget->mapTo(window, widget->rect().topRight()).x(); }
+int RightOf(const QWidget* widget, const QWidget* window) {
+    return widget->mapTo(window, widget->rect().topRight()).x();
+}
 int LeftOf(const QWidget* widget, const QWidget* window) { return widget->mapTo(window, QPoint(0, 0)).x(); }
 
 const QString kLoopScript = u"i = 0;\nwhile (i < 3) {\n  i = i + 1;\n}\nprint(i);\n"_s;
@@ -144,21 +146,25 @@ private slots:
         QVERIFY(dialog->Inspector->Steps->Summary().contains(u"State: Run"_s));
         Press(*dialog, Qt::Key_F10);
         QVERIFY(WaitForPause(*dialog));
-        QVERIFY2(dialog->Inspector->Steps->Summary().contains(u"Reading: IF"_s), qPrintable(dialog->Inspector->Steps->Summary()));
+        QVERIFY2(dialog->Inspector->Steps->Summary().contains(u"Reading: IF"_s),
+                 qPrintable(dialog->Inspector->Steps->Summary()));
         QCOMPARE(PaneRows(*dialog), u"a=1"_s);
         // The then-branch is read without effect.
         Press(*dialog, Qt::Key_F10);
         QVERIFY(WaitForPause(*dialog));
-        QVERIFY2(dialog->Inspector->Steps->Summary().contains(u"Reading: ID \u201cb\u201d"_s), qPrintable(dialog->Inspector->Steps->Summary()));
+        QVERIFY2(dialog->Inspector->Steps->Summary().contains(u"Reading: ID \u201cb\u201d"_s),
+                 qPrintable(dialog->Inspector->Steps->Summary()));
         QVERIFY(dialog->Inspector->Steps->Summary().contains(u"State: Skip"_s));
         QCOMPARE(MarkedToken(*dialog), u"b"_s);
         // F11: the next reduction is the literal 2's, still skipped.
         Press(*dialog, Qt::Key_F11);
         QVERIFY(WaitForPause(*dialog));
-        QVERIFY2(dialog->Inspector->Steps->Summary().contains(u"Reduced: NumberLiteral"_s), qPrintable(dialog->Inspector->Steps->Summary()));
+        QVERIFY2(dialog->Inspector->Steps->Summary().contains(u"Reduced: NumberLiteral"_s),
+                 qPrintable(dialog->Inspector->Steps->Summary()));
         Press(*dialog, Qt::Key_F11);
         QVERIFY(WaitForPause(*dialog));
-        QVERIFY2(dialog->Inspector->Steps->Summary().contains(u"Reduced: Assignment"_s), qPrintable(dialog->Inspector->Steps->Summary()));
+        QVERIFY2(dialog->Inspector->Steps->Summary().contains(u"Reduced: Assignment"_s),
+                 qPrintable(dialog->Inspector->Steps->Summary()));
         QVERIFY(dialog->Inspector->Steps->Summary().contains(u"State: Skip"_s));
         QVERIFY(ended.isEmpty());
         // F5 with no breakpoint runs to the end.
@@ -331,16 +337,19 @@ private slots:
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<bool>("sized");
         const int columns = VariablesModel::kTooltipColumns;
-        QTest::newRow("line ends") << QByteArray("a\r\nb\nc\rd") << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s} << false;
+        QTest::newRow("line ends") << QByteArray("a\r\nb\nc\rd") << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s}
+                                   << false;
         QTest::newRow("wrapped") << QByteArray(columns * 2 + 5, 'x')
                                  << QStringList{QString(columns, u'x'), QString(columns, u'x'), u"xxxxx"_s} << false;
         const QString word = u"word "_s;  // 16 of them fill a row of 80
         QTest::newRow("wrapped at a space") << (word.repeated(15) + u"words "_s + word).toUtf8()
                                             << QStringList{word.repeated(15), u"words word "_s} << false;
-        QTest::newRow("markup") << QByteArray("<b>&amp;</b>") << QStringList{u"&lt;b&gt;&amp;amp;&lt;/b&gt;"_s} << false;
+        QTest::newRow("markup") << QByteArray("<b>&amp;</b>") << QStringList{u"&lt;b&gt;&amp;amp;&lt;/b&gt;"_s}
+                                << false;
         QByteArray manyLines;
         for (int i = 0; i < VariablesModel::kTooltipRows + 5; ++i) manyLines += "row\n";
-        QTest::newRow("more rows than shown") << manyLines << QStringList(VariablesModel::kTooltipRows, u"row"_s) << true;
+        QTest::newRow("more rows than shown")
+            << manyLines << QStringList(VariablesModel::kTooltipRows, u"row"_s) << true;
         // Two-byte characters across the byte bound: the bound steps back to a whole one.
         const QByteArray accents = QString(int(VariablesModel::kTooltipBytes), u'\u00e9').toUtf8();
         QStringList accentRows;
@@ -384,8 +393,10 @@ private slots:
         }
         QVERIFY(tip != nullptr);
         const QRect screen = tip->screen()->availableGeometry();
-        QVERIFY2(tip->width() <= screen.width() && tip->height() <= screen.height(),
-                 qPrintable(u"%1x%2 on %3x%4"_s.arg(tip->width()).arg(tip->height()).arg(screen.width()).arg(screen.height())));
+        QVERIFY2(
+            tip->width() <= screen.width() && tip->height() <= screen.height(),
+            qPrintable(
+                u"%1x%2 on %3x%4"_s.arg(tip->width()).arg(tip->height()).arg(screen.width()).arg(screen.height())));
         QToolTip::hideText();
 
         // A window-wide Ctrl+C, as an Edit menu's Copy has, does not take the key from the pane.
@@ -422,7 +433,8 @@ private slots:
         // Only the rows in view are asked for; scrolling to the end answers.
         dialog->Inspector->VariablesView->scrollToBottom();
         QTest::qWait(50);
-        const QModelIndex last = dialog->Inspector->VariablesView->indexAt(QPoint(5, dialog->Inspector->VariablesView->viewport()->height() - 5));
+        const QModelIndex last = dialog->Inspector->VariablesView->indexAt(
+            QPoint(5, dialog->Inspector->VariablesView->viewport()->height() - 5));
         QVERIFY(last.isValid());
         QVERIFY(last.row() > 29000);
     }
@@ -435,12 +447,14 @@ private slots:
             LoopPasses passes;
             QStringList atMarks;  // the pass count at every read of "mark"
         } seen;
-        seen.script = "o = 0; while (o < 2) { o = o + 1; i = 0; while (i < 3) { i = i + 1; mark = 1; } "
-                      "while (1) { mark = 2; break; } mark = 3; }";
+        seen.script =
+            "o = 0; while (o < 2) { o = o + 1; i = 0; while (i < 3) { i = i + 1; mark = 1; } "
+            "while (1) { mark = 2; break; } mark = 3; }";
         auto observe = [](void* context, const fennimarch::Step& step) {
             auto* seen = static_cast<Seen*>(context);
             seen->passes.Step(step);
-            if (step.kind == fennimarch::Step::Kind::TokenRead && seen->script.compare(step.start, step.length, "mark") == 0) {
+            if (step.kind == fennimarch::Step::Kind::TokenRead &&
+                seen->script.compare(step.start, step.length, "mark") == 0) {
                 seen->atMarks << QString::number(seen->passes.Current());
             }
         };

@@ -87,8 +87,10 @@ bool OverridePermissions(bool on) {
     __user_cap_data_struct data[2]{};
     if (syscall(SYS_capget, &header, data) != 0) return false;
     for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
-        if (on) data[0].effective |= 1u << capability;
-        else data[0].effective &= ~(1u << capability);
+        if (on)
+            data[0].effective |= 1u << capability;
+        else
+            data[0].effective &= ~(1u << capability);
     }
     return syscall(SYS_capset, &header, data) == 0;
 }
@@ -165,7 +167,8 @@ private slots:
         QVERIFY(first);
         auto second = ShowDialog(false);
         QVERIFY(second);
-        QVERIFY2(second->Status->Message().contains(StateDirectory() + u"/script-2"_s), qPrintable(second->Status->Message()));
+        QVERIFY2(second->Status->Message().contains(StateDirectory() + u"/script-2"_s),
+                 qPrintable(second->Status->Message()));
         QTest::keyClicks(first->ScriptText, u"a = \"first window\";"_s);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(KeptScriptPath()), kWaitMs);
         QTest::qWait(50);
@@ -213,7 +216,8 @@ private slots:
             QVERIFY(dialog);
         }
         QStringList kept;
-        for (const QFileInfo& file : QDir(StateDirectory()).entryInfoList({u"script.damaged-*"_s}, QDir::Files, QDir::Name)) {
+        for (const QFileInfo& file :
+             QDir(StateDirectory()).entryInfoList({u"script.damaged-*"_s}, QDir::Files, QDir::Name)) {
             kept << QString::fromLatin1(FileBytes(file.absoluteFilePath()));
         }
         kept.sort();
@@ -224,7 +228,8 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QByteArray>("edited");
         QTest::newRow("crlf") << QByteArray("x = 1;\r\nprint(x);\r\n") << QByteArray("x = 1;\r\nprint(x + 1);\r\n");
-        QTest::newRow("latin-1") << QByteArray("s = \"caf\xE9\";\nprint(s);\n") << QByteArray("s = \"caf\xE9\";\nprint(s + 1);\n");
+        QTest::newRow("latin-1") << QByteArray("s = \"caf\xE9\";\nprint(s);\n")
+                                 << QByteArray("s = \"caf\xE9\";\nprint(s + 1);\n");
         QTest::newRow("mark and mixed") << QByteArray("\xEF\xBB\xBFx = 1;\nprint(x);\r\n")
                                         << QByteArray("\xEF\xBB\xBFx = 1;\nprint(x + 1);\r\n");
     }
@@ -305,7 +310,8 @@ private slots:
             QSignalSpy paused(dialog.get(), &CBrindlecombeDlg::RunPaused);
             QTest::mouseClick(dialog->RunButton, Qt::LeftButton);
             QVERIFY(paused.wait(kWaitMs));
-            QVERIFY2(dialog->Inspector->Steps->Summary().contains(u"Paused at line 4"_s), qPrintable(dialog->Inspector->Steps->Summary()));
+            QVERIFY2(dialog->Inspector->Steps->Summary().contains(u"Paused at line 4"_s),
+                     qPrintable(dialog->Inspector->Steps->Summary()));
             QSignalSpy ended(dialog.get(), &CBrindlecombeDlg::RunEnded);
             QTest::keyClick(dialog.get(), Qt::Key_F5);
             QVERIFY(ended.wait(kWaitMs));
@@ -332,7 +338,8 @@ private slots:
         QTest::keyClick(dialog.get(), Qt::Key_F10);
         QVERIFY(paused.wait(kWaitMs));
         QCOMPARE(MarkedToken(*dialog), u"c"_s);
-        QVERIFY2(dialog->Inspector->Steps->Summary().contains(u"Paused at line 5"_s), qPrintable(dialog->Inspector->Steps->Summary()));
+        QVERIFY2(dialog->Inspector->Steps->Summary().contains(u"Paused at line 5"_s),
+                 qPrintable(dialog->Inspector->Steps->Summary()));
         // A breakpoint set now, at d's line as it is now, pauses at d.
         dialog->ScriptText->ToggleBreakpoint(6);
         QTest::keyClick(dialog.get(), Qt::Key_F5);
@@ -344,7 +351,8 @@ private slots:
         line.removeSelectedText();
         QTest::keyClick(dialog.get(), Qt::Key_F10);
         QVERIFY(paused.wait(kWaitMs));
-        QVERIFY2(dialog->Status->Message().contains(u"deleted since the run began"_s), qPrintable(dialog->Status->Message()));
+        QVERIFY2(dialog->Status->Message().contains(u"deleted since the run began"_s),
+                 qPrintable(dialog->Status->Message()));
         QCOMPARE(MarkedToken(*dialog), QString());
         QTest::keyClick(dialog.get(), Qt::Key_F5);
         QVERIFY(ended.wait(kWaitMs));
@@ -380,7 +388,8 @@ private slots:
         small.rlim_cur = 4096;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
         dialog->ScriptText->insertPlainText(QString(8000, u'x'));
-        QTRY_VERIFY2_WITH_TIMEOUT(dialog->Status->Message().contains(u"cannot be kept"_s), qPrintable(dialog->Status->Message()), kWaitMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(dialog->Status->Message().contains(u"cannot be kept"_s),
+                                  qPrintable(dialog->Status->Message()), kWaitMs);
         const QString said = dialog->Status->Message();
         dialog->ScriptText->insertPlainText(u"y"_s);
         QTest::qWait(3 * ScriptKeeper::kSaveDelayMs);
@@ -401,7 +410,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(LoadKeptScript(KeptScriptPath()).script.text, u"one"_s, kWaitMs);
         QVERIFY(QFile::setPermissions(StateDirectory(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         if (!OverridePermissions(false)) {
-            QFile::setPermissions(StateDirectory(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QFile::setPermissions(StateDirectory(),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             QSKIP("cannot give up the capability to override permissions");
         }
         QTest::keyClicks(dialog->ScriptText, u" two"_s);
@@ -411,7 +421,8 @@ private slots:
         QTest::qWait(3 * ScriptKeeper::kSaveDelayMs);
         const QString later = dialog->Status->Message();
         OverridePermissions(true);
-        QFile::setPermissions(StateDirectory(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(StateDirectory(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QCOMPARE(later, QString());  // said once
         QCOMPARE(LoadKeptScript(KeptScriptPath()).script.text, u"one"_s);
         QCOMPARE(dialog->ScriptText->toPlainText(), u"one two three"_s);

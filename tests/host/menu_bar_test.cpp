@@ -256,8 +256,9 @@ private slots:
         QVERIFY(frame != nullptr);
         // (Tab in the script box indents.)
         dialog_->OutputText->setFocus();
-        for (QWidget* expected : {static_cast<QWidget*>(dialog_->RunButton), static_cast<QWidget*>(dialog_->CleanButton),
-                                  static_cast<QWidget*>(dialog_->ScriptText)}) {
+        for (QWidget* expected :
+             {static_cast<QWidget*>(dialog_->RunButton), static_cast<QWidget*>(dialog_->CleanButton),
+              static_cast<QWidget*>(dialog_->ScriptText)}) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), expected);
             QVERIFY(frame->isVisible());
@@ -285,7 +286,8 @@ private slots:
         box.button(QMessageBox::No)->setFocus();
         QWidget* boxFrame = box.findChild<QWidget*>(u"FocusFrame"_s);
         QVERIFY(boxFrame != nullptr && boxFrame->isVisible());
-        QCOMPARE(boxFrame->geometry(), QRect(box.button(QMessageBox::No)->mapTo(&box, QPoint()), box.button(QMessageBox::No)->size()));
+        QCOMPARE(boxFrame->geometry(),
+                 QRect(box.button(QMessageBox::No)->mapTo(&box, QPoint()), box.button(QMessageBox::No)->size()));
     }
 
     // A selection becomes its whole lines: from either end, within one
@@ -341,7 +343,8 @@ private slots:
         QVERIFY(RunSelectionAndWait(*dialog_));
         QVERIFY2(Output(*dialog_).startsWith(u"<Error Line2:"_s), qPrintable(Output(*dialog_)));
         QCOMPARE(dialog_->ScriptText->ErrorLine(), 3);
-        QVERIFY2(dialog_->Status->Message().startsWith(u"Syntax error at line 3"_s), qPrintable(dialog_->Status->Message()));
+        QVERIFY2(dialog_->Status->Message().startsWith(u"Syntax error at line 3"_s),
+                 qPrintable(dialog_->Status->Message()));
 
         // A breakpoint in the selection pauses there; one outside it does not.
         dialog_->ScriptText->setPlainText(u"p = 1;\nq = 2;\nr = 3;\ns = 4;\n"_s);

@@ -13,9 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString CountTo(int lines) {
-    return u"i = 0; while (i < %1) { print(i); i = i + 1; }"_s.arg(lines);
-}
+QString CountTo(int lines) { return u"i = 0; while (i < %1) { print(i); i = i + 1; }"_s.arg(lines); }
 
 // The line shown at the top of the output box.
 QString TopLine(const CBrindlecombeDlg& dialog) {
@@ -29,9 +27,7 @@ class OutputCapTest : public DialogFixture {
     Q_OBJECT
 
 private slots:
-    void defaultLimitIsAMillionLines() {
-        QCOMPARE(dialog_->OutputText->MaxLines(), 1'000'000);
-    }
+    void defaultLimitIsAMillionLines() { QCOMPARE(dialog_->OutputText->MaxLines(), 1'000'000); }
 
     void noteText_data() {
         QTest::addColumn<qint64>("hidden");
@@ -93,8 +89,10 @@ private slots:
 
     // One print of a text of two megabytes shows its first megabyte.
     void aVeryLongLineIsShownCut() {
-        QVERIFY(RunScript(*dialog_, u"s = \"0123456789abcdef\"; i = 0;\n"
-                                    "while (i < 17) { s = s + s; i = i + 1; } print(s);"_s, 60000));
+        QVERIFY(RunScript(*dialog_,
+                          u"s = \"0123456789abcdef\"; i = 0;\n"
+                          "while (i < 17) { s = s + s; i = i + 1; } print(s);"_s,
+                          60000));
         const QStringList lines = Output(*dialog_).split(u'\n');
         QCOMPARE(lines.size(), 3);
         const QString cutNote = u" [... %1 more bytes not shown]"_s.arg((16 << 17) + 5 - kMaxShownTextBytes);
@@ -137,7 +135,6 @@ private slots:
         QCOMPARE(TopLine(*dialog_), u"<NUM>500"_s);
         QVERIFY(dialog_->OutputText->HiddenLines() > 0);
     }
-
 };
 
 BRINDLECOMBE_TEST_MAIN(OutputCapTest)

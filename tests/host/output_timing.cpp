@@ -20,13 +20,9 @@ namespace {
 
 constexpr int kLineCounts[] = {50000, 100000};
 
-QString CountingScript(int lines) {
-    return u"i = 0; while (i < %1) { print(i); i = i + 1; }"_s.arg(lines);
-}
+QString CountingScript(int lines) { return u"i = 0; while (i < %1) { print(i); i = i + 1; }"_s.arg(lines); }
 
-void CountBytes(void* context, const char*, std::size_t length) {
-    *static_cast<std::size_t*>(context) += length;
-}
+void CountBytes(void* context, const char*, std::size_t length) { *static_cast<std::size_t*>(context) += length; }
 
 // The engine alone, with a sink that only counts: the floor under the dialog's figure.
 double EngineOnlyMilliseconds(int lines) {
@@ -61,9 +57,8 @@ int main(int argc, char** argv) {
         QElapsedTimer sinceTick;
         qint64 longestPause = 0;
         QTimer ticker;
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longestPause = std::max(longestPause, sinceTick.restart());
-        });
+        QObject::connect(&ticker, &QTimer::timeout,
+                         [&] { longestPause = std::max(longestPause, sinceTick.restart()); });
         ticker.start(1);
         sinceTick.start();
         QElapsedTimer clock;
@@ -75,10 +70,10 @@ int main(int argc, char** argv) {
 
         const auto arrived = dialog->OutputText->ShownLines() - 1;  // and the end marker
         allArrived = allArrived && ended && arrived == lines;
-        std::printf("%6d lines: %8.1f ms until all are shown (%.2f us a line, "
-                    "longest event loop pause %lld ms); engine alone %7.1f ms\n",
-                    lines, shown, shown * 1000.0 / lines,
-                    static_cast<long long>(longestPause), engineOnly);
+        std::printf(
+            "%6d lines: %8.1f ms until all are shown (%.2f us a line, "
+            "longest event loop pause %lld ms); engine alone %7.1f ms\n",
+            lines, shown, shown * 1000.0 / lines, static_cast<long long>(longestPause), engineOnly);
     }
     if (!allArrived) {
         std::printf("lines were lost\n");

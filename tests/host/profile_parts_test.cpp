@@ -24,9 +24,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Line 2 is the hottest; line 3 ran often but fast; line 4 never ran.
-LineProfile FourLines() {
-    return {{1, 1, 0.5, 0.05}, {2, 5, 8.0, 0.8}, {3, 40, 1.5, 0.2}, {4, 0, 0.0, 0.0}};
-}
+LineProfile FourLines() { return {{1, 1, 0.5, 0.05}, {2, 5, 8.0, 0.8}, {3, 40, 1.5, 0.2}, {4, 0, 0.0, 0.0}}; }
 
 // An editor whose lines are mapped back through the edits made after `Start`.
 struct TrackedEditor {
@@ -103,8 +101,10 @@ private slots:
     }
 
     void hoverTextSaysTheExactFigures() {
-        QCOMPARE(DescribeLineFigures({4, 5, 1.25, 0.125}), u"Line 4: ran 5 times \u00b7 1.25 ms \u00b7 12.5% of the run's time"_s);
-        QCOMPARE(DescribeLineFigures({1, 1, 12.0, 1.0}), u"Line 1: ran once \u00b7 12.0 ms \u00b7 100.0% of the run's time"_s);
+        QCOMPARE(DescribeLineFigures({4, 5, 1.25, 0.125}),
+                 u"Line 4: ran 5 times \u00b7 1.25 ms \u00b7 12.5% of the run's time"_s);
+        QCOMPARE(DescribeLineFigures({1, 1, 12.0, 1.0}),
+                 u"Line 1: ran once \u00b7 12.0 ms \u00b7 100.0% of the run's time"_s);
         QCOMPARE(DescribeSlowdown(30.0, 20.0), u"profile run 1.50\u00d7 the plain run's time"_s);
         QVERIFY(DescribeSlowdown(30.0, 0.0).isEmpty());
     }
@@ -118,8 +118,8 @@ private slots:
         QCOMPARE(bar.BarWidth(*bar.FiguresAt(2), 40), 40);
         QCOMPARE(bar.BarWidth(*bar.FiguresAt(3), 40), 10);  // a quarter of the hottest
         QCOMPARE(bar.BarWidth(*bar.FiguresAt(1), 40), 3);
-        QCOMPARE(bar.BarWidth(*bar.FiguresAt(4), 40), 0);   // never ran
-        QVERIFY(bar.FiguresAt(5) == nullptr);               // no token there
+        QCOMPARE(bar.BarWidth(*bar.FiguresAt(4), 40), 0);  // never ran
+        QVERIFY(bar.FiguresAt(5) == nullptr);              // no token there
         // A line that ran but took no sampled time still shows it ran.
         QCOMPARE(bar.BarWidth({9, 3, 0.0, 0.0}, 40), 2);
         // A run too short for any sample is shown by its counts.
@@ -138,7 +138,8 @@ private slots:
         box.Insert(0, u"// note\n"_s);  // a line above the loop
         QVERIFY(bar.FiguresAt(1) == nullptr);
         QCOMPARE(bar.FiguresAt(3)->line, 2);
-        QCOMPARE(bar.ToolTipAt(3), u"Line 2: ran 2 times \u00b7 0.80 ms \u00b7 80.0% of the run's time (line 2 when it ran)"_s);
+        QCOMPARE(bar.ToolTipAt(3),
+                 u"Line 2: ran 2 times \u00b7 0.80 ms \u00b7 80.0% of the run's time (line 2 when it ran)"_s);
         QCOMPARE(bar.ToolTipAt(2).startsWith(u"Line 1:"_s), true);
     }
 
@@ -182,10 +183,10 @@ private slots:
         QTest::newRow("text with a percent") << QByteArray("<STR>100%\r\n") << 0 << u"\"100%\""_s << QString();
         QTest::newRow("error") << QByteArray("<Error Line2:\")\">use undefined varible\r\n") << 1 << QString()
                                << u"use undefined varible"_s;
-        QTest::newRow("error quoting \">") << QByteArray("<Error Line12:\"\"a\">\"\">parse error") << 5 << QString()
-                                           << u"parse error"_s;
-        QTest::newRow("error at the end") << QByteArray("<Error Line3:\"\">parse error") << 0 << QString()
-                                          << u"parse error"_s;
+        QTest::newRow("error quoting \">")
+            << QByteArray("<Error Line12:\"\"a\">\"\">parse error") << 5 << QString() << u"parse error"_s;
+        QTest::newRow("error at the end")
+            << QByteArray("<Error Line3:\"\">parse error") << 0 << QString() << u"parse error"_s;
         QTest::newRow("not an error line") << QByteArray("run stopped\r\n") << 0 << QString() << u"run stopped"_s;
     }
     void printedValuesAndErrorMessages() {

@@ -37,8 +37,7 @@ private slots:
 
         QVERIFY(PressRunAndWait(*dialog_));
         const QString stopped = Output(*dialog_);
-        QVERIFY2(stopped.startsWith(u"<Error Line1:"_s) && stopped.endsWith(kStoppedEnding),
-                 qPrintable(stopped));
+        QVERIFY2(stopped.startsWith(u"<Error Line1:"_s) && stopped.endsWith(kStoppedEnding), qPrintable(stopped));
         QCOMPARE(stopped.count(u'\n'), 1);
         QCOMPARE(dialog_->RunButton->text(), u"Run"_s);
 
@@ -160,8 +159,7 @@ private slots:
 
     void hundredThousandLinesArriveInOrder() {
         constexpr int kLines = 100000;
-        QVERIFY(RunScript(*dialog_, u"i = 0; while (i < %1) { print(i); i = i + 1; }"_s.arg(kLines),
-                          120000));
+        QVERIFY(RunScript(*dialog_, u"i = 0; while (i < %1) { print(i); i = i + 1; }"_s.arg(kLines), 120000));
         const QStringList lines = Output(*dialog_).split(u'\n');
         QCOMPARE(lines.size(), kLines + 2);  // the end marker, then an empty remainder
         for (int i = 0; i < kLines; ++i) {
@@ -172,7 +170,6 @@ private slots:
         QCOMPARE(lines[kLines], u"<Fennimarch>End"_s);
         QCOMPARE(lines[kLines + 1], QString());
     }
-
 };
 
 BRINDLECOMBE_TEST_MAIN(RunControlTest)

@@ -117,7 +117,9 @@ private slots:
         if (observed) dialog_->ScriptText->ToggleBreakpoint(8);
         QVERIFY(PressRunAndWait(*dialog_));
         QVERIFY(RunWithProfile(*dialog_));
-        if (!observed) QVERIFY2(dialog_->Status->Message().contains(u"\u00d7 the plain run's time"_s), qPrintable(dialog_->Status->Message()));
+        if (!observed)
+            QVERIFY2(dialog_->Status->Message().contains(u"\u00d7 the plain run's time"_s),
+                     qPrintable(dialog_->Status->Message()));
     }
 
     void profileOfAStoppedRunShowsWhatItCounted() {
@@ -132,7 +134,8 @@ private slots:
     }
 
     void printedValuesStandBesideTheirLines() {
-        const QString script = u"x = 1;\nwhile (x < 4) {\n  print(x);\n  x = x + 1;\n}\nprint(\"end\");\nprint(nothing);\n"_s;
+        const QString script =
+            u"x = 1;\nwhile (x < 4) {\n  print(x);\n  x = x + 1;\n}\nprint(\"end\");\nprint(nothing);\n"_s;
         QVERIFY(RunScript(*dialog_, script));
         dialog_->ShowInlineOutput(true);
         const InlineValues& values = *dialog_->Inline();
@@ -215,8 +218,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(Output(*dialog_).contains(u"<STR>live"_s), kWaitMs);
         QSignalSpy ended(dialog_.get(), &CBrindlecombeDlg::RunEnded);
         QTest::keyClick(dialog_->ScriptText, Qt::Key_Return, Qt::ControlModifier);
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog_->Live()->IsOn() && !dialog_->IsRunning() &&
-                                     Output(*dialog_).contains(u"<STR>session"_s), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !dialog_->Live()->IsOn() && !dialog_->IsRunning() && Output(*dialog_).contains(u"<STR>session"_s), kWaitMs);
         QTest::qWait(100);
         QVERIFY2(!Output(*dialog_).contains(u"live"_s), qPrintable(Output(*dialog_).left(300)));
         QCOMPARE(Output(*dialog_).count(u"<STR>session"_s), 1);

@@ -51,20 +51,24 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("edited");
         QTest::addColumn<QByteArray>("saved");
-        QTest::newRow("crlf: one line changed") << QByteArray("a\r\nb\r\nc\r\n") << u"a\nB\nc\n"_s
-                                                << QByteArray("a\r\nB\r\nc\r\n");
-        QTest::newRow("crlf: line inserted") << QByteArray("a\r\nb\r\n") << u"a\nnew\nb\n"_s
-                                             << QByteArray("a\r\nnew\r\nb\r\n");
-        QTest::newRow("line added after the last") << QByteArray("a\r\nb") << u"a\nb\nc"_s
-                                                   << QByteArray("a\r\nb\r\nc");
+        QTest::newRow("crlf: one line changed")
+            << QByteArray("a\r\nb\r\nc\r\n") << u"a\nB\nc\n"_s << QByteArray("a\r\nB\r\nc\r\n");
+        QTest::newRow("crlf: line inserted")
+            << QByteArray("a\r\nb\r\n") << u"a\nnew\nb\n"_s << QByteArray("a\r\nnew\r\nb\r\n");
+        QTest::newRow("line added after the last") << QByteArray("a\r\nb") << u"a\nb\nc"_s << QByteArray("a\r\nb\r\nc");
         QTest::newRow("mixed: each line keeps its end")
             << QByteArray("one\r\ntwo\nthree\r\nfour\nfive\r\n") << u"one\nthree\nFOUR\nfive\nsix\n"_s
             << QByteArray("one\r\nthree\r\nFOUR\nfive\r\nsix\r\n");
         QTest::newRow("inserted line takes the most common end")
             << QByteArray("a\nb\r\nc\r\n") << u"a\nx\nb\nc\n"_s << QByteArray("a\nx\r\nb\r\nc\r\n");
         QTest::newRow("new file: lf") << QByteArray() << u"a\u2029b\u2028c"_s << QByteArray("a\nb\nc");
-        QTest::newRow("byte order mark kept") << QByteArray("\xEF\xBB\xBF" "a\r\n") << u"b\n"_s
-                                              << QByteArray("\xEF\xBB\xBF" "b\r\n");
+        QTest::newRow("byte order mark kept") << QByteArray(
+                                                     "\xEF\xBB\xBF"
+                                                     "a\r\n")
+                                              << u"b\n"_s
+                                              << QByteArray(
+                                                     "\xEF\xBB\xBF"
+                                                     "b\r\n");
         QTest::newRow("latin-1: other lines untouched")
             << QByteArray("s = \"\xE9\";\nt = 1;\n") << u"s = \"\uF7E9\";\nt = 2;\n"_s
             << QByteArray("s = \"\xE9\";\nt = 2;\n");

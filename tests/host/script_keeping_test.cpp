@@ -22,10 +22,9 @@ class WarningRecorder {
 public:
     WarningRecorder() {
         recorded().clear();
-        previous_ = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext&, const QString& message) {
-                if (type == QtWarningMsg) recorded().append(message);
-            });
+        previous_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type == QtWarningMsg) recorded().append(message);
+        });
     }
     ~WarningRecorder() { qInstallMessageHandler(previous_); }
     static QStringList& recorded() {
@@ -93,8 +92,7 @@ private slots:
         auto dialog = ShowDialog(false);
         QVERIFY(dialog);
         // The raw text: toPlainText() would turn the no-break space into a space.
-        QCOMPARE(dialog->ScriptText->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n'),
-                 typed);
+        QCOMPARE(dialog->ScriptText->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n'), typed);
         QCOMPARE(dialog->ScriptText->textCursor().position(), typed.size() - 5);
     }
 
@@ -107,8 +105,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(LoadKeptScript(KeptScriptPath()).script.text, u"kept = 1;"_s, 10000);
         QCOMPARE(QDir(stateHome_->path() + u"/brindlecombe"_s).entryList(QDir::Files),
                  (QStringList{u"script"_s, u"script.lock"_s}));
-        QCOMPARE(FileBytes(KeptScriptPath()),
-                 QByteArray("Brindlecombe script 1 cursor 9 bytes 9\nkept = 1;"));
+        QCOMPARE(FileBytes(KeptScriptPath()), QByteArray("Brindlecombe script 1 cursor 9 bytes 9\nkept = 1;"));
     }
 
     // A big script is copied a slice at a time in the pause, and written
@@ -152,8 +149,7 @@ private slots:
         QTest::newRow("not UTF-8") << QByteArray("Brindlecombe script 1 cursor 0 bytes 3\n\xff\xfe!");
         QTest::newRow("cursor past the end") << QByteArray("Brindlecombe script 1 cursor 9 bytes 2\nab");
         QTest::newRow("empty") << QByteArray();
-        QTest::newRow("huge numbers")
-            << QByteArray("Brindlecombe script 1 cursor 99999999999 bytes 999999999999\nab");
+        QTest::newRow("huge numbers") << QByteArray("Brindlecombe script 1 cursor 99999999999 bytes 999999999999\nab");
     }
 
     void damagedFileOpensEmptyAndSaysSoOnce() {
@@ -164,8 +160,7 @@ private slots:
         QVERIFY(dialog);
         QCOMPARE(dialog->ScriptText->toPlainText(), QString());
         QCOMPARE(warnings.recorded().size(), 1);
-        QVERIFY2(warnings.recorded().first().contains(u"starts empty"_s),
-                 qPrintable(warnings.recorded().first()));
+        QVERIFY2(warnings.recorded().first().contains(u"starts empty"_s), qPrintable(warnings.recorded().first()));
         // The damaged file is kept aside under a name of its own, which the
         // status line gives in full; typing then saves afresh.
         const QStringList aside = DamagedFiles();

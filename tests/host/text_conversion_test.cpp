@@ -18,8 +18,7 @@ private slots:
         QTest::addColumn<QByteArrayList>("texts");
         QTest::addColumn<QString>("shown");
 
-        QTest::newRow("crlf is one line break") << QByteArrayList{"<STR>a\r\n", "<NUM>1\r\n"}
-                                                << u"<STR>a\n<NUM>1\n"_s;
+        QTest::newRow("crlf is one line break") << QByteArrayList{"<STR>a\r\n", "<NUM>1\r\n"} << u"<STR>a\n<NUM>1\n"_s;
         QTest::newRow("crlf split over two texts") << QByteArrayList{"a\r", "\nb"} << u"a\nb"_s;
         QTest::newRow("lone cr breaks the line") << QByteArrayList{"a\rb\r"} << u"a\nb\n"_s;
         QTest::newRow("blank lines stay") << QByteArrayList{"\r\n\r\n", "\n"} << u"\n\n\n"_s;
@@ -28,8 +27,7 @@ private slots:
         QTest::newRow("four-byte character in three pieces")
             << QByteArrayList{"\xf0\x9f", "\x98", "\x80!"} << u"\U0001F600!"_s;
         QTest::newRow("error quoting a lead byte")
-            << QByteArrayList{"<Error Line1:\"\xe4\">parse error"}
-            << u"<Error Line1:\"\ufffd\">parse error"_s;
+            << QByteArrayList{"<Error Line1:\"\xe4\">parse error"} << u"<Error Line1:\"\ufffd\">parse error"_s;
         QTest::newRow("stray continuation byte") << QByteArrayList{"a\x80z"} << u"a\ufffdz"_s;
         QTest::newRow("unfinished character before the next text")
             << QByteArrayList{"<STR>\xe4\xb8", "<NUM>1\r\n"} << u"<STR>\ufffd\ufffd<NUM>1\n"_s;
@@ -56,8 +54,8 @@ private slots:
         QTest::newRow("at the limit") << QByteArray("<STR>abc\r\n") << QByteArray("<STR>abc\r\n");
         QTest::newRow("one past") << QByteArray("<STR>abcd\r\n")
                                   << QByteArray("<STR>abc [... 1 more bytes not shown]\r\n");
-        QTest::newRow("without a line break") << QByteArray("0123456789")
-                                              << QByteArray("01234567 [... 2 more bytes not shown]");
+        QTest::newRow("without a line break")
+            << QByteArray("0123456789") << QByteArray("01234567 [... 2 more bytes not shown]");
         QTest::newRow("never inside a character")
             << QByteArray("<STR>a\xe4\xb8\xad\n") << QByteArray("<STR>a [... 3 more bytes not shown]\n");
     }
@@ -81,8 +79,7 @@ private slots:
         QTest::newRow("empty lines") << u"\n\n"_s << QByteArray("\r\n\r\n");
         QTest::newRow("paragraph separator") << u"a\u2029b"_s << QByteArray("a\r\nb");
         QTest::newRow("line separator") << u"a\u2028b"_s << QByteArray("a\r\nb");
-        QTest::newRow("utf-8") << u"print(\"\u4e2d\u00a0\");"_s
-                               << QByteArray("print(\"\xe4\xb8\xad\xc2\xa0\");");
+        QTest::newRow("utf-8") << u"print(\"\u4e2d\u00a0\");"_s << QByteArray("print(\"\xe4\xb8\xad\xc2\xa0\");");
     }
 
     void scriptBoxTextBecomesEngineBytes() {

@@ -66,7 +66,8 @@ QColor OutputColourAt(const CBrindlecombeDlg& dialog, const QString& needle) {
     for (int y = first.top(); y <= first.bottom(); ++y) {
         for (int x = first.left(); x < last.left(); ++x) {
             const QColor pixel = shot.pixelColor(x, y);
-            const int distance = std::abs(pixel.red() - background.red()) + std::abs(pixel.green() - background.green()) +
+            const int distance = std::abs(pixel.red() - background.red()) +
+                                 std::abs(pixel.green() - background.green()) +
                                  std::abs(pixel.blue() - background.blue());
             if (distance > most) {
                 most = distance;
@@ -204,12 +205,14 @@ private slots:
         QVERIFY(RunScript(*dialog, u"z = q;"_s));
         QVERIFY(RunScript(*dialog, u"print(\"c\"); x = ;"_s));
         QVERIFY(RunScript(*dialog, u"print(\"d\");"_s));
-        QCOMPARE(Output(*dialog), u"<STR>a\n<Fennimarch>End\n"
-                                  u"<Error Line1:\";\">use undefined varible\n<Fennimarch>End\n"
-                                  u"<STR>c\n<Error Line1:\";\">parse error\n<STR>d\n<Fennimarch>End\n"_s);
-        const QString bytes = u"<STR>a\r\n<Fennimarch>End\r\n"
-                              u"<Error Line1:\";\">use undefined varible\r\n<Fennimarch>End\r\n"
-                              u"<STR>c\r\n<Error Line1:\";\">parse error<STR>d\r\n<Fennimarch>End\r\n"_s;
+        QCOMPARE(Output(*dialog),
+                 u"<STR>a\n<Fennimarch>End\n"
+                 u"<Error Line1:\";\">use undefined varible\n<Fennimarch>End\n"
+                 u"<STR>c\n<Error Line1:\";\">parse error\n<STR>d\n<Fennimarch>End\n"_s);
+        const QString bytes =
+            u"<STR>a\r\n<Fennimarch>End\r\n"
+            u"<Error Line1:\";\">use undefined varible\r\n<Fennimarch>End\r\n"
+            u"<STR>c\r\n<Error Line1:\";\">parse error<STR>d\r\n<Fennimarch>End\r\n"_s;
         dialog->OutputText->setFocus();
         QTest::keyClick(dialog->OutputText, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(dialog->OutputText, Qt::Key_C, Qt::ControlModifier);
@@ -255,7 +258,8 @@ private slots:
         const Case cases[] = {
             {{RunResult::Accepted, 0, 12, 1}, u"Accepted \u00b7 12 ms \u00b7 1 line"_s},
             {{RunResult::Accepted, 0, 3, 7, 2}, u"Accepted \u00b7 2 errors \u00b7 3 ms \u00b7 7 lines"_s},
-            {{RunResult::SyntaxError, 7, 2500, 0}, u"Syntax error at line 7 \u00b7 1 error \u00b7 2.5 s \u00b7 0 lines"_s},
+            {{RunResult::SyntaxError, 7, 2500, 0},
+             u"Syntax error at line 7 \u00b7 1 error \u00b7 2.5 s \u00b7 0 lines"_s},
             {{RunResult::StackOverflow, 0, 1, 3}, u"Stack limit reached \u00b7 1 ms \u00b7 3 lines"_s},
             {{RunResult::OutOfMemory, 0, 1, 3}, u"Out of memory \u00b7 1 ms \u00b7 3 lines"_s},
         };
@@ -543,8 +547,9 @@ private slots:
         QTest::keyClick(dialog->ScriptText, Qt::Key_F6, Qt::ControlModifier);
         QVERIFY(dialog->Status->Message().startsWith(u"Engine restarted"_s));
         QVERIFY(RunScript(*dialog, u"print(x); x = 5; print(x + 1);"_s));
-        QVERIFY2(Output(*dialog).endsWith(u"<Error Line1:\")\">use undefined varible\n<NUM>0\n<NUM>6\n<Fennimarch>End\n"_s),
-                 qPrintable(Output(*dialog)));
+        QVERIFY2(
+            Output(*dialog).endsWith(u"<Error Line1:\")\">use undefined varible\n<NUM>0\n<NUM>6\n<Fennimarch>End\n"_s),
+            qPrintable(Output(*dialog)));
 
         // Refused during a run; the run goes on.
         dialog->ScriptText->setPlainText(u"y = 1; while (1) { y = y + 1; }"_s);
@@ -564,10 +569,10 @@ private slots:
         for (const QAction* action : dialog->Commands()) {
             listed << CommandText(action) + u" "_s + action->shortcut().toString(QKeySequence::NativeText);
         }
-        for (const QString& expected : {u"Unnamed Script Ctrl+N"_s, u"Open\u2026 Ctrl+O"_s, u"Save Ctrl+S"_s, u"Save As\u2026 Ctrl+Shift+S"_s,
-                                        u"Find\u2026 Ctrl+F"_s, u"Find Next F3"_s, u"Find Previous Shift+F3"_s,
-                                        u"Go to Line\u2026 Ctrl+G"_s, u"Next Error F4"_s, u"Restart Engine Ctrl+F6"_s,
-                                        u"Keys F1"_s}) {
+        for (const QString& expected :
+             {u"Unnamed Script Ctrl+N"_s, u"Open\u2026 Ctrl+O"_s, u"Save Ctrl+S"_s, u"Save As\u2026 Ctrl+Shift+S"_s,
+              u"Find\u2026 Ctrl+F"_s, u"Find Next F3"_s, u"Find Previous Shift+F3"_s, u"Go to Line\u2026 Ctrl+G"_s,
+              u"Next Error F4"_s, u"Restart Engine Ctrl+F6"_s, u"Keys F1"_s}) {
             QVERIFY2(listed.contains(expected), qPrintable(expected + u" in "_s + listed.join(u", "_s)));
         }
         // Both boxes' context menus hold the commands, Restart among them.
@@ -578,7 +583,8 @@ private slots:
             QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);
             QStringList texts;
             for (const QAction* action : menu->actions()) texts << CommandText(action);
-            QVERIFY2(texts.contains(u"Restart Engine"_s) && texts.contains(u"Recent Files"_s), qPrintable(texts.join(u","_s)));
+            QVERIFY2(texts.contains(u"Restart Engine"_s) && texts.contains(u"Recent Files"_s),
+                     qPrintable(texts.join(u","_s)));
             menu->close();
         }
         // F1 shows every key; any key closes it and gives the focus back.
@@ -594,7 +600,8 @@ private slots:
     }
 
     void errorColoursAreReadableOnLightAndDarkPalettes() {
-        for (const QColor& base : {QColor(Qt::white), QColor(0xf0, 0xf0, 0xf0), QColor(0x1e, 0x1e, 0x1e), QColor(Qt::black)}) {
+        for (const QColor& base :
+             {QColor(Qt::white), QColor(0xf0, 0xf0, 0xf0), QColor(0x1e, 0x1e, 0x1e), QColor(Qt::black)}) {
             QPalette palette;
             palette.setColor(QPalette::Base, base);
             QVERIFY2(Contrast(ErrorColour(palette), base) >= 4.5, qPrintable(base.name()));

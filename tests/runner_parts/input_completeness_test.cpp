@@ -45,7 +45,7 @@ TEST(InputCompleteness, Cases) {
         {"print(\"a;\n", InputState::Incomplete},  // an open text literal
         {"print(\"a;\nb\");\n", InputState::Complete},
         {"print(\"a\n\n//\n{\n", InputState::Incomplete},  // all of it text
-        {"print(\"}\");\n", InputState::Complete},        // braces in a literal do not count
+        {"print(\"}\");\n", InputState::Complete},         // braces in a literal do not count
         {"print(\"(\");\n", InputState::Complete},
         {"// \"\nx = 1;\n", InputState::Complete},  // a quote in a comment opens nothing
         {"{ // }\n", InputState::Incomplete},
@@ -115,10 +115,8 @@ TEST(InputCompleteness, CompleteLengthIsTheLongestCompleteBeginning) {
         const char* complete;
     };
     const Case cases[] = {
-        {"x = 1; while (x) {\n", "x = 1;"},
-        {"x = 1;\nif (x) print(x);\nelse\n", "x = 1;\nif (x) print(x);"},
-        {"{ y = 2; } print(\"open\n", "{ y = 2; }"},
-        {"print(1\n", ""},
+        {"x = 1; while (x) {\n", "x = 1;"},          {"x = 1;\nif (x) print(x);\nelse\n", "x = 1;\nif (x) print(x);"},
+        {"{ y = 2; } print(\"open\n", "{ y = 2; }"}, {"print(1\n", ""},
         {"x = 1; y = 2;\n", "x = 1; y = 2;"},
     };
     for (const Case& c : cases) {

@@ -37,9 +37,9 @@ inline void ExpectGolden(const GoldenCase& c) {
 }
 
 // Declares a parameterized golden suite over the table `cases`.
-#define FENNIMARCH_GOLDEN_SUITE(Suite, cases)                                                   \
-    class Suite : public ::testing::TestWithParam<::fennimarch::testing::GoldenCase> {};        \
-    TEST_P(Suite, OutputIsExact) { ::fennimarch::testing::ExpectGolden(GetParam()); }          \
+#define FENNIMARCH_GOLDEN_SUITE(Suite, cases)                                            \
+    class Suite : public ::testing::TestWithParam<::fennimarch::testing::GoldenCase> {}; \
+    TEST_P(Suite, OutputIsExact) { ::fennimarch::testing::ExpectGolden(GetParam()); }    \
     INSTANTIATE_TEST_SUITE_P(Cases, Suite, ::testing::ValuesIn(cases), ::fennimarch::testing::CaseName)
 
 // The end marker, and the two line kinds of print.

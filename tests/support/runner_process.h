@@ -8,9 +8,9 @@
 namespace fennimarch::testing {
 
 struct ProcessResult {
-    std::string out;  // standard output, byte for byte
-    std::string err;  // standard error
-    int exitCode = -1;  // -1 when the child did not exit normally
+    std::string out;         // standard output, byte for byte
+    std::string err;         // standard error
+    int exitCode = -1;       // -1 when the child did not exit normally
     long peakKilobytes = 0;  // the child's peak resident memory
 };
 

@@ -19,7 +19,7 @@ inline constexpr bool kSanitizerShadowMemory = false;
 
 }  // namespace fennimarch::testing
 
-#define SKIP_UNDER_SANITIZER_SHADOW_MEMORY()                                                     \
-    if (::fennimarch::testing::kSanitizerShadowMemory)                                           \
+#define SKIP_UNDER_SANITIZER_SHADOW_MEMORY()                                                    \
+    if (::fennimarch::testing::kSanitizerShadowMemory)                                          \
     GTEST_SKIP() << "the sanitizer's shadow memory needs terabytes of address space: no small " \
                     "address-space limit can be set under it"

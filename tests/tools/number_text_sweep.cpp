@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
     }
     for (std::thread& worker : workers) worker.join();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%" PRIu64 " bit patterns (0x%08" PRIx64 "..0x%08" PRIx64 "), %" PRIu64 " mismatches, %.0f s on %u threads\n",
+    std::printf("%" PRIu64 " bit patterns (0x%08" PRIx64 "..0x%08" PRIx64 "), %" PRIu64
+                " mismatches, %.0f s on %u threads\n",
                 last - first + 1, first, last, mismatches.load(), seconds, threads);
     return mismatches.load() == 0 ? 0 : 1;
 }

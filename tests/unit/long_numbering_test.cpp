@@ -42,8 +42,8 @@ TEST(LongNumbering, NamesReachTemporariesPastThirtyTwoBits) {
             // k, at start + 4k + 1; the last test two more, print's result one.
             ASSERT_EQ(RunText("i = 0; while (i < 3000) { i = i + 1; } print(i);"), "<NUM>3000\r\n<Fennimarch>End\r\n");
             EXPECT_EQ(Engine.tempCounter, start + 2 + 4 * 3000 + 3);
-            EXPECT_EQ(RunText("print(" + Name(start + 5) + "); print(" + Name(ahead) + "); print(" + Name(start + 4001) +
-                          "); print(" + Name(start + 12001) + ");"),
+            EXPECT_EQ(RunText("print(" + Name(start + 5) + "); print(" + Name(ahead) + "); print(" +
+                              Name(start + 4001) + "); print(" + Name(start + 12001) + ");"),
                       "<NUM>1\r\n<STR>2\r\n<NUM>1000\r\n<NUM>3000\r\n<Fennimarch>End\r\n");
         }
     }

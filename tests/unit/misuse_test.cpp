@@ -19,8 +19,7 @@ namespace {
 
 const std::string kEnd = "<Fennimarch>End\r\n";
 const std::string kLoop = "i = 0; while (i < 5) { print(i); s = \"t\" + i; i = i + 1; } print(s + \"!\");";
-const std::string kLoopOutput =
-    "<NUM>0\r\n<NUM>1\r\n<NUM>2\r\n<NUM>3\r\n<NUM>4\r\n<STR>t4!\r\n" + kEnd;
+const std::string kLoopOutput = "<NUM>0\r\n<NUM>1\r\n<NUM>2\r\n<NUM>3\r\n<NUM>4\r\n<STR>t4!\r\n" + kEnd;
 
 // Each thread collects what its own runs print.
 thread_local std::string collected;
@@ -170,8 +169,9 @@ TEST_P(Misuse, RacingThreadsEachRunWholeOrNotAtAll) {
     EXPECT_GT(accepted[0] + accepted[1], 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(LoopReplay, Misuse, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Replayed" : "NotReplayed"; });
+INSTANTIATE_TEST_SUITE_P(LoopReplay, Misuse, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? "Replayed" : "NotReplayed";
+});
 
 // Registering the functions meets a ceiling too small for anything: it
 // writes no error line (there is no run to end) and the next run reports

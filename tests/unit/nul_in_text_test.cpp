@@ -45,7 +45,8 @@ TEST(NulInText, TextEndsAtTheFirstNul) {
             } else {
                 RunScript(std::string_view(c.script));
             }
-            EXPECT_EQ(output, c.expected) << (terminated ? "terminated text, " : "sized text, ") << "case " << &c - cases.data();
+            EXPECT_EQ(output, c.expected)
+                << (terminated ? "terminated text, " : "sized text, ") << "case " << &c - cases.data();
             EXPECT_FALSE(unterminated);
         }
     }

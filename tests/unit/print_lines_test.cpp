@@ -44,17 +44,17 @@ protected:
 
 TEST_P(PrintLinesTest, EachPrintComesWithItsLine) {
     RegisterBuiltins();
-    RunScript("print(1);\n"
-              "x = \"a%s\";\n"
-              "\n"
-              "print(x); y = undefined;\n"
-              "i = 3; while (i) { print(i * 2); i = i - 1; }\n"
-              "print(\n"
-              "  \"late\"\n"
-              ");\n"
-              "print();\n");
-    const std::vector<std::string> expected = {"1: 1",  "4: a%s", "5: 6", "5: 4",
-                                               "5: 2", "8: late"};
+    RunScript(
+        "print(1);\n"
+        "x = \"a%s\";\n"
+        "\n"
+        "print(x); y = undefined;\n"
+        "i = 3; while (i) { print(i * 2); i = i - 1; }\n"
+        "print(\n"
+        "  \"late\"\n"
+        ");\n"
+        "print();\n");
+    const std::vector<std::string> expected = {"1: 1", "4: a%s", "5: 6", "5: 4", "5: 2", "8: late"};
     EXPECT_EQ(seen.prints, expected);
     // The observer sees each printed line exactly as the sink gets it.
     EXPECT_EQ(seen.printed, "<NUM>1\r\n<STR>a%s\r\n<NUM>6\r\n<NUM>4\r\n<NUM>2\r\n<STR>late\r\n");

@@ -157,7 +157,10 @@ TEST_P(ProfileTest, SamplesShowWhereTheTimeGoes) {
     const Case cases[] = {
         {"a loop and its body", "x = 1;\ni = 0;\nwhile (1) {\n  i = i + 1;\n}\n", {3, 4}, 0.9},
         // A loop's condition runs on the line of its WHILE.
-        {"a loop's condition", "i = 0;\nwhile (i * 2 * 2 * 2 * 2 * 2 * 2 * 2 * 2 > 0 - 1) {\n  i = i + 1;\n}\n", {2}, 0.3},
+        {"a loop's condition",
+         "i = 0;\nwhile (i * 2 * 2 * 2 * 2 * 2 * 2 * 2 * 2 > 0 - 1) {\n  i = i + 1;\n}\n",
+         {2},
+         0.3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -54,7 +54,8 @@ TEST_F(ResetEngineTest, OldTemporariesAreTheNewNumberings) {
     Run("i = 0; while (i < 5000) { i = i + 1; }");
     ASSERT_TRUE(ResetEngine());
     EXPECT_EQ(Run("a = 7; b = 8; i = 0; while (i < 3000) { i = i + 2; }\n"
-                  "print(script_inner_temp_varible_1); print(script_inner_temp_varible_2); print(script_inner_temp_varible_7);"),
+                  "print(script_inner_temp_varible_1); print(script_inner_temp_varible_2); "
+                  "print(script_inner_temp_varible_7);"),
               "<NUM>7\r\n<NUM>8\r\n<NUM>2\r\n<Fennimarch>End\r\n");
 }
 
@@ -88,8 +89,8 @@ TEST_F(ResetEngineTest, GivesBackTheMemoryCeilingsRoom) {
     // buffer's growth, and an append asks for room for a whole copy first);
     // the ceiling has room for one such run, not two.
     SetMemoryLimit(std::size_t{8} << 20);
-    const std::string grow = "s = \"x\"; i = 0; while (i < 3000) { s = s + \"" + std::string(1000, 'z') +
-                             "\"; print(i); i = i + 1; }";
+    const std::string grow =
+        "s = \"x\"; i = 0; while (i < 3000) { s = s + \"" + std::string(1000, 'z') + "\"; print(i); i = i + 1; }";
     RegisterBuiltins();
     ASSERT_EQ(RunScript(grow), RunResult::Accepted);
     ASSERT_EQ(RunScript(grow), RunResult::OutOfMemory);

@@ -52,19 +52,42 @@ TEST_F(ScannerTest, LongestMatchAndRuleOrder) {
         {"--x", {{SELFMINUS, "--"}, {ID, "x"}}},
         {"a--b", {{ID, "a"}, {SELFMINUS, "--"}, {ID, "b"}}},
         {"x---y", {{ID, "x"}, {SELFMINUS, "--"}, {'-', "-"}, {ID, "y"}}},
-        {"!= !== === =!", {{NOTEQUAL, "!="}, {NOTEQUAL, "!="}, {'=', "="}, {EQUAL, "=="}, {'=', "="}, {'=', "="}, {LogicalNOT, "!"}}},
-        {"& | &&& ||", {{ERROR_TOKEN, "&"}, {ERROR_TOKEN, "|"}, {LogicalAND, "&&"}, {ERROR_TOKEN, "&"}, {LogicalOR, "||"}}},
+        {"!= !== === =!",
+         {{NOTEQUAL, "!="}, {NOTEQUAL, "!="}, {'=', "="}, {EQUAL, "=="}, {'=', "="}, {'=', "="}, {LogicalNOT, "!"}}},
+        {"& | &&& ||",
+         {{ERROR_TOKEN, "&"}, {ERROR_TOKEN, "|"}, {LogicalAND, "&&"}, {ERROR_TOKEN, "&"}, {LogicalOR, "||"}}},
         {"1.5.3", {{NUMBER, "1.5"}, {ERROR_TOKEN, "."}, {NUMBER, "3"}}},
         {"1. .5", {{NUMBER, "1"}, {ERROR_TOKEN, "."}, {ERROR_TOKEN, "."}, {NUMBER, "5"}}},
-        {"1e5 0x10 -1 007", {{NUMBER, "1"}, {ID, "e5"}, {NUMBER, "0"}, {ID, "x10"}, {'-', "-"}, {NUMBER, "1"}, {NUMBER, "007"}}},
+        {"1e5 0x10 -1 007",
+         {{NUMBER, "1"}, {ID, "e5"}, {NUMBER, "0"}, {ID, "x10"}, {'-', "-"}, {NUMBER, "1"}, {NUMBER, "007"}}},
         {"///x\r\n/ /", {{'/', "/"}, {'/', "/"}}},
         {"/*", {{'/', "/"}, {'*', "*"}}},
         {"\"a\\\"b\"", {{STRING, "\"a\\\""}, {ID, "b"}, {ERROR_TOKEN, "\""}}},
         {"\"abc", {{ERROR_TOKEN, "\""}, {ID, "abc"}}},
         {"\"\"", {{STRING, "\"\""}}},
         {"\r\r\n\r", {{ERROR_TOKEN, "\r"}, {ERROR_TOKEN, "\r"}}},
-        {"\xC3\xA9 # $ ~ \x7F \x01", {{ERROR_TOKEN, "\xC3"}, {ERROR_TOKEN, "\xA9"}, {ERROR_TOKEN, "#"}, {ERROR_TOKEN, "$"}, {ERROR_TOKEN, "~"}, {ERROR_TOKEN, "\x7F"}, {ERROR_TOKEN, "\x01"}}},
-        {";{}=,()+-*/><", {{';', ";"}, {'{', "{"}, {'}', "}"}, {'=', "="}, {',', ","}, {'(', "("}, {')', ")"}, {'+', "+"}, {'-', "-"}, {'*', "*"}, {'/', "/"}, {'>', ">"}, {'<', "<"}}},
+        {"\xC3\xA9 # $ ~ \x7F \x01",
+         {{ERROR_TOKEN, "\xC3"},
+          {ERROR_TOKEN, "\xA9"},
+          {ERROR_TOKEN, "#"},
+          {ERROR_TOKEN, "$"},
+          {ERROR_TOKEN, "~"},
+          {ERROR_TOKEN, "\x7F"},
+          {ERROR_TOKEN, "\x01"}}},
+        {";{}=,()+-*/><",
+         {{';', ";"},
+          {'{', "{"},
+          {'}', "}"},
+          {'=', "="},
+          {',', ","},
+          {'(', "("},
+          {')', ")"},
+          {'+', "+"},
+          {'-', "-"},
+          {'*', "*"},
+          {'/', "/"},
+          {'>', ">"},
+          {'<', "<"}}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Tokens(c.text), c.tokens) << "text: " << c.text;
@@ -88,10 +111,10 @@ TEST_F(ScannerTest, LineCounting) {
     const std::vector<Case> cases = {
         {"", 1},
         {"\r\n\r\n", 3},
-        {"\n", 1},                 // a stray line feed is not counted
-        {"// comment", 2},         // a comment ending the text still counts
-        {"// one\n// two\r\n", 3}, // each comment counts once, whatever ends it
-        {"\"a\r\nb\" x", 1},       // line ends inside a string are not counted
+        {"\n", 1},                  // a stray line feed is not counted
+        {"// comment", 2},          // a comment ending the text still counts
+        {"// one\n// two\r\n", 3},  // each comment counts once, whatever ends it
+        {"\"a\r\nb\" x", 1},        // line ends inside a string are not counted
         {"\r\r\n", 2},
     };
     for (const Case& c : cases) {

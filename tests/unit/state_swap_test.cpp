@@ -55,8 +55,10 @@ TEST_F(StateSwapTest, VariablesSurviveASwapOutAndBack) {
     EXPECT_EQ(Output(kProbe), fresh);
 
     ASSERT_TRUE(session.Swap());
-    EXPECT_EQ(Names(), (std::vector<std::string>{"n=2", "s=session text long enough to need a buffer of its own", "x=1"}));
-    EXPECT_EQ(Output("print(s + x);"), "<STR>session text long enough to need a buffer of its own1\r\n<Fennimarch>End\r\n");
+    EXPECT_EQ(Names(),
+              (std::vector<std::string>{"n=2", "s=session text long enough to need a buffer of its own", "x=1"}));
+    EXPECT_EQ(Output("print(s + x);"),
+              "<STR>session text long enough to need a buffer of its own1\r\n<Fennimarch>End\r\n");
     // What the swap took out is the live state, whole.
     ASSERT_TRUE(session.Swap());
     EXPECT_EQ(Names(), (std::vector<std::string>{"x=live", "y=5"}));

@@ -91,7 +91,8 @@ TEST(StopSafety, AssignmentsAreDoneOrNotDone) {
         "while (1) if (i < 0) break; else { i = i + 1; j = i * 2; }",
         "while (1) { k = 0; while (k < 3) { k = k + 1; if (k == 2) continue; i = i + 1; j = i * 2; } }",
         "while (i > 0 - 1) { { { if (1) { i = i + 1; } else i = 0 - 5; j = (i + 0) * 2; } } }",
-        "k = 0; while (k < 2000) { k = k + 1; w = 0; while (1) { w = w + 1; if (w > 5) break; i = i + 1; j = i * 2; } }",
+        "k = 0; while (k < 2000) { k = k + 1; w = 0; while (1) { w = w + 1; if (w > 5) break; i = i + 1; j = i * 2; } "
+        "}",
     };
     std::mt19937 random(20240611);
     for (int round = 0; round < 60; ++round) {
@@ -101,7 +102,8 @@ TEST(StopSafety, AssignmentsAreDoneOrNotDone) {
             ExpectStoppedOrEnded(run, loop);
             const std::string check = RunAndCollect("print(j - 2 * i); print(i > 0 - 1);");
             EXPECT_TRUE(check == "<NUM>0\r\n<NUM>1\r\n" + kEnd || check == "<NUM>-2\r\n<NUM>1\r\n" + kEnd)
-                << loop << "\n" << check;
+                << loop << "\n"
+                << check;
             if (HasFailure()) return;
         }
     }

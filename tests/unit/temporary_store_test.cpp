@@ -56,7 +56,9 @@ TEST(TemporaryStore, EveryTemporaryKeepsItsContent) {
                 ref = MakeTemporary(Value::FromText(text));
                 made.push_back({ValueType::String, 0, text});
             } else {
-                float number = phase == 0 ? static_cast<float>(counter) : phase == 3 ? -0.0f : static_cast<float>(phase);
+                float number = phase == 0   ? static_cast<float>(counter)
+                               : phase == 3 ? -0.0f
+                                            : static_cast<float>(phase);
                 if (period == 0) number = static_cast<float>(k) * 0.5f;
                 if (period == 5 && phase == 1) number = 300.0f - static_cast<float>(counter) * 0.375f;
                 ref = (k % 2 == 0) ? MakeTemporaryNumber(number) : MakeTemporary(Value::FromNumber(number));
@@ -163,9 +165,11 @@ TEST(TemporaryStore, CountersAreRebuiltExactly) {
 // After a reset the numbering's counters are rebuilt from the new
 // numbering's entries, not from the old one's.
 TEST(TemporaryStore, AResetRebuildsFromTheNewNumbering) {
-    ExpectEveryEntryKept(10000, 3, [](int pass, int column) { return Number(static_cast<float>(column == 0 ? pass : 7)); });
+    ExpectEveryEntryKept(10000, 3,
+                         [](int pass, int column) { return Number(static_cast<float>(column == 0 ? pass : 7)); });
     ASSERT_TRUE(ResetEngine());
-    ExpectEveryEntryKept(10000, 3, [](int pass, int column) { return Number(static_cast<float>(column == 1 ? 2 * pass : -1)); });
+    ExpectEveryEntryKept(10000, 3,
+                         [](int pass, int column) { return Number(static_cast<float>(column == 1 ? 2 * pass : -1)); });
 }
 
 // After a reset the account holds what the store keeps for reuse: its

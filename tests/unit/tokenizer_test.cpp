@@ -18,7 +18,8 @@ using Expected = std::vector<std::pair<Kind, std::string>>;
 
 Expected Pieces(const std::string& text) {
     Expected pieces;
-    for (const TokenSpan& token : Tokenize(text)) pieces.emplace_back(token.kind, text.substr(token.start, token.length));
+    for (const TokenSpan& token : Tokenize(text))
+        pieces.emplace_back(token.kind, text.substr(token.start, token.length));
     return pieces;
 }
 
@@ -28,23 +29,51 @@ TEST(TokenizerTest, KindsAndRanges) {
         Expected pieces;
     };
     const std::vector<Case> cases = {
-        {"if else while break continue If", {{Kind::Keyword, "if"}, {Kind::Keyword, "else"}, {Kind::Keyword, "while"},
-                                             {Kind::Keyword, "break"}, {Kind::Keyword, "continue"}, {Kind::Name, "If"}}},
-        {"print(sin, cos) printx", {{Kind::BuiltinName, "print"}, {Kind::Operator, "("}, {Kind::BuiltinName, "sin"},
-                                    {Kind::Operator, ","}, {Kind::BuiltinName, "cos"}, {Kind::Operator, ")"},
-                                    {Kind::Name, "printx"}}},
-        {"1.5.3 007 1e5", {{Kind::Number, "1.5"}, {Kind::Unknown, "."}, {Kind::Number, "3"}, {Kind::Number, "007"},
-                           {Kind::Number, "1"}, {Kind::Name, "e5"}}},
-        {"x---y != !", {{Kind::Name, "x"}, {Kind::Operator, "--"}, {Kind::Operator, "-"}, {Kind::Name, "y"},
-                        {Kind::Operator, "!="}, {Kind::Operator, "!"}}},
+        {"if else while break continue If",
+         {{Kind::Keyword, "if"},
+          {Kind::Keyword, "else"},
+          {Kind::Keyword, "while"},
+          {Kind::Keyword, "break"},
+          {Kind::Keyword, "continue"},
+          {Kind::Name, "If"}}},
+        {"print(sin, cos) printx",
+         {{Kind::BuiltinName, "print"},
+          {Kind::Operator, "("},
+          {Kind::BuiltinName, "sin"},
+          {Kind::Operator, ","},
+          {Kind::BuiltinName, "cos"},
+          {Kind::Operator, ")"},
+          {Kind::Name, "printx"}}},
+        {"1.5.3 007 1e5",
+         {{Kind::Number, "1.5"},
+          {Kind::Unknown, "."},
+          {Kind::Number, "3"},
+          {Kind::Number, "007"},
+          {Kind::Number, "1"},
+          {Kind::Name, "e5"}}},
+        {"x---y != !",
+         {{Kind::Name, "x"},
+          {Kind::Operator, "--"},
+          {Kind::Operator, "-"},
+          {Kind::Name, "y"},
+          {Kind::Operator, "!="},
+          {Kind::Operator, "!"}}},
         // A literal may hold line ends; a quote without a partner is unknown.
         {"\"a\r\nb\" \"open", {{Kind::Text, "\"a\r\nb\""}, {Kind::Unknown, "\""}, {Kind::Name, "open"}}},
-        {"x; // note \"quoted\"\r\ny // last", {{Kind::Name, "x"}, {Kind::Operator, ";"},
-                                               {Kind::Comment, "// note \"quoted\"\r\n"}, {Kind::Name, "y"},
-                                               {Kind::Comment, "// last"}}},
+        {"x; // note \"quoted\"\r\ny // last",
+         {{Kind::Name, "x"},
+          {Kind::Operator, ";"},
+          {Kind::Comment, "// note \"quoted\"\r\n"},
+          {Kind::Name, "y"},
+          {Kind::Comment, "// last"}}},
         // Outside literals every byte of a multi-byte character is unknown.
-        {"\xC3\xA9 \"\xC3\xA9\" & \r x", {{Kind::Unknown, "\xC3"}, {Kind::Unknown, "\xA9"}, {Kind::Text, "\"\xC3\xA9\""},
-                                          {Kind::Unknown, "&"}, {Kind::Unknown, "\r"}, {Kind::Name, "x"}}},
+        {"\xC3\xA9 \"\xC3\xA9\" & \r x",
+         {{Kind::Unknown, "\xC3"},
+          {Kind::Unknown, "\xA9"},
+          {Kind::Text, "\"\xC3\xA9\""},
+          {Kind::Unknown, "&"},
+          {Kind::Unknown, "\r"},
+          {Kind::Name, "x"}}},
         // A run reads up to the first NUL byte.
         {std::string("a\0b", 3), {{Kind::Name, "a"}}},
         {" \t\r\n\n", {}},

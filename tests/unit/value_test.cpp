@@ -67,8 +67,9 @@ TEST(Value, TextToNumber) {
         float number;
     };
     const std::vector<Case> cases = {
-        {"12abc", 12.0f}, {"abc", 0.0f}, {"", 0.0f}, {" -2.5e1", -25.0f}, {"\t\r\n+4", 4.0f},
-        {"1e39", std::numeric_limits<float>::infinity()}, {"0.1", 0.1f}, {".5", 0.5f}, {"1e-50", 0.0f},
+        {"12abc", 12.0f},    {"abc", 0.0f},      {"", 0.0f},
+        {" -2.5e1", -25.0f}, {"\t\r\n+4", 4.0f}, {"1e39", std::numeric_limits<float>::infinity()},
+        {"0.1", 0.1f},       {".5", 0.5f},       {"1e-50", 0.0f},
     };
     for (const Case& c : cases) EXPECT_EQ(TextToNumber(c.text), c.number) << c.text;
 }
@@ -79,10 +80,21 @@ TEST(Value, NumberToTextIsPercentG) {
         std::string text;
     };
     const std::vector<Case> cases = {
-        {0.5f, "0.5"}, {100000.0f, "100000"}, {0.1f, "0.1"}, {1234567.0f, "1.23457e+06"},
-        {999999.0f, "999999"}, {-999999.0f, "-999999"}, {1e6f, "1e+06"}, {0.0001f, "0.0001"},
-        {0.00001f, "1e-05"}, {-0.0f, "-0"}, {0.0f, "0"}, {16777216.0f, "1.67772e+07"}, {-7.0f, "-7"},
-        {std::numeric_limits<float>::infinity(), "inf"}, {-std::numeric_limits<float>::infinity(), "-inf"},
+        {0.5f, "0.5"},
+        {100000.0f, "100000"},
+        {0.1f, "0.1"},
+        {1234567.0f, "1.23457e+06"},
+        {999999.0f, "999999"},
+        {-999999.0f, "-999999"},
+        {1e6f, "1e+06"},
+        {0.0001f, "0.0001"},
+        {0.00001f, "1e-05"},
+        {-0.0f, "-0"},
+        {0.0f, "0"},
+        {16777216.0f, "1.67772e+07"},
+        {-7.0f, "-7"},
+        {std::numeric_limits<float>::infinity(), "inf"},
+        {-std::numeric_limits<float>::infinity(), "-inf"},
     };
     for (const Case& c : cases) EXPECT_EQ(NumberToText(c.number).view(), c.text) << c.number;
 }
@@ -105,7 +117,8 @@ TEST(Value, FastIntegerFormattingAgreesWithPrintf) {
 // special values.
 TEST(Value, NumberToTextAgreesWithPrintfOnABroadSample) {
     std::vector<std::uint32_t> patterns;
-    for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 4093) patterns.push_back(static_cast<std::uint32_t>(bits));
+    for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 4093)
+        patterns.push_back(static_cast<std::uint32_t>(bits));
     for (int exponent = -46; exponent <= 39; ++exponent) {
         for (double mantissa : {1.0, 9.999995, 9.999985, 1.000005, 5.000005, 1.234565}) {
             const float centre = static_cast<float>(mantissa * std::pow(10.0, exponent));
