@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config libedit-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl1-mesa-dev fonts-arphic-uming fonts-dejavu-core
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   lua5.4 tcl8.6 python3
   lintian shared-mime-info desktop-file-utils libkf5syntaxhighlighting-tools
   man-db file appstream

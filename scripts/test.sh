@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the normal build's suite, the
-# installation, embedding and package checks, the benchmarks once at tiny
-# sizes, the fuzz corpus once, and then the whole suite again built with
-# AddressSanitizer and UndefinedBehaviorSanitizer (that build's replayed
-# passes dispatch through the portable switch, so both dispatches are
-# tested).
+# Sets up, builds and runs every test: the house style of the sources
+# (.clang-format), the normal build's suite, the installation, embedding and
+# package checks, the benchmarks once at tiny sizes, the fuzz corpus once,
+# and then the whole suite again built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (that build's replayed passes dispatch through
+# the portable switch, so both dispatches are tested).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,6 +25,7 @@ sanitized_suite() {
 }
 
 step "set up and build" bash scripts/setup.sh
+step "house style" bash scripts/check_format.sh
 step "suite" ctest --test-dir build --output-on-failure -j"$(nproc)"
 
 step "installation" bash scripts/check_install.sh
