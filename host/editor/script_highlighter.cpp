@@ -168,10 +168,31 @@ void ScriptHighlighter::NoteChange(int position, int removed, int added) {
         change.oldEnd = qMax(change.oldEnd, oldEnd);
         change.start = qMin(change.start, position);
     }
+    // A quote typed after an open one closes it: what lies between them
+    // turns into a text and is cut again from the open quote on.
+    bool addsQuote = false;
+    for (int i = position; i < position + added && !addsQuote; ++i) addsQuote = document()->characterAt(i) == u'"';
+    if (addsQuote) {
+        const int open = OpenQuoteBefore(change_->start);
+        if (open >= 0) change_->start = open;
+    }
     if (!refreshScheduled_) {
         refreshScheduled_ = true;
         QTimer::singleShot(0, this, &ScriptHighlighter::RefreshChangedBlocks);
     }
+}
+
+int ScriptHighlighter::OpenQuoteBefore(int position) const {
+    // An open quote has no quote after it, so none of the texts does: the
+    // search ends at the first text before `position`.
+    auto it = std::lower_bound(tokens_.begin(), tokens_.end(), position,
+                               [](const CharToken& token, int at) { return token.start < at; });
+    while (it != tokens_.begin()) {
+        --it;
+        if (it->kind == fennimarch::TokenKind::Text) return -1;
+        if (it->kind == fennimarch::TokenKind::Unknown && document()->characterAt(it->start) == u'"') return it->start;
+    }
+    return -1;
 }
 
 int ScriptHighlighter::TokensValidBefore() const {

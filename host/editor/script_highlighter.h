@@ -60,6 +60,9 @@ private:
         int newEnd;
     };
     void NoteChange(int position, int removed, int added);
+    // The start of the quote before `position` that no later quote closes
+    // (cut as an unknown token), or -1.
+    int OpenQuoteBefore(int position) const;
     // Makes the tokens that start before `upTo` those of the text.
     void EnsureTokens(int upTo);
     // Tokens that start before this position are those of the text.

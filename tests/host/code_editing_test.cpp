@@ -382,6 +382,31 @@ private slots:
         QVERIFY(textCharacters > 0);
     }
 
+    // Typed key by key into an empty box, a text takes the text colour once
+    // its closing quote is typed, and nothing stays marked as an open one.
+    void aTextTypedKeyByKeyIsColouredAsOne() {
+        CodeEditor* box = dialog_->ScriptText;
+        box->clear();
+        QTest::keyClicks(box, u"print(\"two\");"_s);
+        QTest::qWait(20);
+        const QTextBlock block = box->document()->firstBlock();
+        const QColor textColour = TokenFormat(fennimarch::TokenKind::Text, box->palette()).foreground().color();
+        for (int i = 0; i < block.length() - 1; ++i) {
+            const bool inText = i >= 6 && i <= 10;  // "two" with its quotes
+            bool colouredAsText = false;
+            bool underlined = false;
+            for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+                if (range.start <= i && i < range.start + range.length) {
+                    colouredAsText = colouredAsText || range.format.foreground().color() == textColour;
+                    underlined = underlined || range.format.fontUnderline() ||
+                                 range.format.underlineStyle() != QTextCharFormat::NoUnderline;
+                }
+            }
+            QVERIFY2(colouredAsText == inText, qPrintable(u"column %1"_s.arg(i + 1)));
+            QVERIFY2(!underlined, qPrintable(u"column %1"_s.arg(i + 1)));
+        }
+    }
+
     // A breakpoint moves with its line and goes with it.
     void breakpointsFollowTheirLines() {
         CodeEditor* box = dialog_->ScriptText;
