@@ -17,7 +17,7 @@
 #include "files/host_paths.h"
 #include "files/named_breakpoints.h"
 #include "files/recent_files.h"
-#include "window/button_mnemonics.h"
+#include "look/button_mnemonics.h"
 #include "files/recovery_file.h"
 #include "files/restore_list.h"
 #include "files/script_file.h"

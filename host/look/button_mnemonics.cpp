@@ -1,4 +1,4 @@
-#include "window/button_mnemonics.h"
+#include "look/button_mnemonics.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
