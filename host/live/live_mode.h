@@ -14,8 +14,10 @@ class LiveMode : public QObject {
 public:
     static constexpr int kPauseMs = 300;
     static constexpr int kLimitMs = 1000;
-    // The memory ceiling of a live run, well below a session run's.
-    static constexpr std::size_t kMemoryCeiling = std::size_t{64} << 20;
+    // The memory ceiling of a live run, well below a session run's, yet
+    // above what an endless loop takes in the time limit (its temporaries
+    // stay: about 80 MB a second), so that it ends by the time limit.
+    static constexpr std::size_t kMemoryCeiling = std::size_t{256} << 20;
 
     explicit LiveMode(QObject* parent = nullptr);
 
