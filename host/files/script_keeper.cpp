@@ -49,6 +49,9 @@ ScriptKeeper::ScriptKeeper(CodeEditor* box, const QString& directory, std::funct
     // it starts with the rights the window's thread has at that moment.
     writer_.setExpiryTimeout(0);
     connect(box_, &QPlainTextEdit::textChanged, this, &ScriptKeeper::NoteChange);
+    // A queued signal, not a queued functor made on the writer's thread:
+    // the arguments go over in an event that Qt makes and frees itself.
+    connect(this, &ScriptKeeper::WriteEnded, this, &ScriptKeeper::Finish, Qt::QueuedConnection);
     // A copy under way starts again after any change, colours included: the
     // lines it was going through may be gone.
     connect(box_->document(), &QTextDocument::contentsChange, this, &ScriptKeeper::RestartCopy);
@@ -259,7 +262,6 @@ void ScriptKeeper::Write(std::function<bool(QString*)> write, const QString& whe
     writer_.start([this, write = std::move(write), where] {
         QString error;
         const bool ok = write(&error);
-        QMetaObject::invokeMethod(
-            this, [this, ok, where, error] { Finish(ok, where, error); }, Qt::QueuedConnection);
+        emit WriteEnded(ok, where, error);
     });
 }

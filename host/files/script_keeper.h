@@ -56,6 +56,10 @@ public:
     const QString& Path() const { return path_; }
     const QString& Directory() const { return directory_; }
 
+signals:
+    // A write on the writer's thread has ended; received on the window's.
+    void WriteEnded(bool ok, const QString& where, const QString& error);
+
 private:
     void NoteChange();
     // The pause after typing: the text is copied a slice at a time and

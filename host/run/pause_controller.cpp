@@ -20,7 +20,11 @@ void LoopPasses::Step(const fennimarch::Step& step) {
     justClosed_ = false;
 }
 
-PauseController::PauseController(QObject* parent) : QObject(parent) {}
+PauseController::PauseController(QObject* parent) : QObject(parent) {
+    // A queued signal, not a queued call made on the run's thread, as the
+    // runner's word that output waits.
+    connect(this, &PauseController::PauseWaiting, this, &PauseController::DeliverPause, Qt::QueuedConnection);
+}
 
 PauseController::~PauseController() { PrepareUnobservedRun(); }
 
@@ -109,7 +113,7 @@ void PauseController::Pause(const Step& step) {
     // call's data crosses threads inside Qt's event queue, whose locks
     // thread checkers cannot see.
     pausedAt_ = std::move(point);
-    QMetaObject::invokeMethod(this, &PauseController::DeliverPause, Qt::QueuedConnection);
+    emit PauseWaiting();
     resumed_.wait(lock, [this] { return !paused_; });
 }
 

@@ -85,6 +85,9 @@ public:
 signals:
     // On the window's thread: the run has paused at `point`.
     void Paused(const PausePoint& point);
+    // The run's word to the window's thread (connected queued): a pause
+    // waits to be delivered.
+    void PauseWaiting();
 
 private:
     bool ShouldPause(const fennimarch::Step& step);

@@ -12,9 +12,12 @@ constexpr std::chrono::milliseconds kStopRepeatInterval{20};
 
 }  // namespace
 
-ScriptRunner::ScriptRunner(QObject* parent)
-    : QObject(parent),
-      channel_([this] { QMetaObject::invokeMethod(this, &ScriptRunner::ScheduleTake, Qt::QueuedConnection); }) {
+ScriptRunner::ScriptRunner(QObject* parent) : QObject(parent), channel_([this] { emit OutputWaiting(); }) {
+    // Queued signals, not queued calls made on the worker: a queued call's
+    // slot object is handed back by a reference count inside Qt's library,
+    // where thread checkers cannot see it.
+    connect(this, &ScriptRunner::OutputWaiting, this, &ScriptRunner::ScheduleTake, Qt::QueuedConnection);
+    connect(this, &ScriptRunner::EngineReturned, this, &ScriptRunner::FinishRun, Qt::QueuedConnection);
     stopRepeater_.setInterval(kStopRepeatInterval);
     connect(&stopRepeater_, &QTimer::timeout, this, [] { fennimarch::RequestStop(); });
     takeTimer_.setSingleShot(true);
@@ -54,7 +57,7 @@ void ScriptRunner::Start(std::string script) {
         lastResult_ = fennimarch::RunScript(script);
         lastRunMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
         engineReturned_ = true;
-        QMetaObject::invokeMethod(this, &ScriptRunner::FinishRun, Qt::QueuedConnection);
+        emit EngineReturned();
     });
 }
 

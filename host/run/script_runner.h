@@ -59,6 +59,10 @@ signals:
     void ErrorArrived(std::string_view bytes, fennimarch::ErrorPosition position);
     // The run has ended and all its output has been delivered.
     void RunFinished();
+    // The worker's word to this object's thread (connected queued): output
+    // waits to be taken; the engine has returned.
+    void OutputWaiting();
+    void EngineReturned();
 
 private:
     // Called by the engine on the worker thread.
