@@ -13,7 +13,6 @@ import argparse
 import os
 import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
 
@@ -30,15 +29,6 @@ def timed(argv, work, runs):
             raise SystemExit("%s failed: %s" % (" ".join(argv), open(os.path.join(work, "err")).read()))
         seconds.append(m.seconds)
     return statistics.median(seconds)
-
-
-def instructions(argv):
-    done = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + argv,
-                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, check=True)
-    for line in done.stderr.splitlines():
-        if "Collected :" in line:
-            return int(line.split()[-1])
-    raise SystemExit("callgrind gave no count")
 
 
 def main():
@@ -67,10 +57,10 @@ def main():
             ps, qs = timed(plain, work, args.runs), timed(profiled, work, args.runs)
             row = "%-14s %9.3f %9.3f %7.2f" % (benchmark.name, ps, qs, qs / ps)
             if args.ir:
-                pi, qi = instructions(plain), instructions(profiled)
+                pi, qi = measure.instructions(plain), measure.instructions(profiled)
                 row += "  %13d %13d %8.2f" % (pi, qi, qi / pi)
                 if args.baseline:
-                    bi = instructions([args.baseline, script])
+                    bi = measure.instructions([args.baseline, script])
                     row += "  %13d %9.4f" % (bi, pi / bi)
             print(row, flush=True)
 

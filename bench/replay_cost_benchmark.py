@@ -12,7 +12,6 @@ import argparse
 import os
 import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
 
@@ -45,15 +44,6 @@ def timed(argv, work, runs):
     return statistics.median(seconds), statistics.median(peaks)
 
 
-def instructions(argv):
-    done = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + argv,
-                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, check=True)
-    for line in done.stderr.splitlines():
-        if "Collected :" in line:
-            return int(line.split()[-1])
-    raise SystemExit("callgrind gave no count")
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--engine", default=DEFAULT_ENGINE)
@@ -76,7 +66,7 @@ def main():
             ps, pk = timed(plain, work, args.runs)
             row = "%10d %9.2f %9.2f %6.3f %9.1f %9.1f %6.3f" % (statements, rs, ps, rs / ps, rk / 1024, pk / 1024, rk / pk)
             if args.ir:
-                ri, pi = instructions(replay), instructions(plain)
+                ri, pi = measure.instructions(replay), measure.instructions(plain)
                 row += "  %12d %12d %6.3f" % (ri, pi, ri / pi)
             print(row, flush=True)
 

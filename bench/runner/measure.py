@@ -13,6 +13,7 @@ marked as an upper bound.
 import ctypes
 import os
 import signal
+import subprocess
 import time
 from dataclasses import dataclass
 
@@ -123,3 +124,13 @@ def run(argv, stdout_path, stderr_path, timeout):
         signal=os.WTERMSIG(status) if os.WIFSIGNALED(status) else None,
         timed_out=timed_out,
     )
+
+
+def instructions(argv):
+    """The instructions callgrind counts for one run of `argv`."""
+    done = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + argv,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, check=True)
+    for line in done.stderr.splitlines():
+        if "Collected :" in line:
+            return int(line.split()[-1])
+    raise SystemExit("callgrind gave no count")
