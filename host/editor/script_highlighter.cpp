@@ -139,6 +139,7 @@ ScriptHighlighter::ScriptHighlighter(QPlainTextEdit* box) : QSyntaxHighlighter(s
     connect(box->document(), &QTextDocument::contentsChange, this, &ScriptHighlighter::NoteChange);
     setDocument(box->document());
     connect(box, &QPlainTextEdit::updateRequest, this, &ScriptHighlighter::ColourShownBlocks);
+    box->installEventFilter(this);
     connect(box->document(), &QTextDocument::contentsChanged, this, [this] {
         inDocumentChange_ = false;
         if (colourAfterChange_) ColourShownBlocks();
@@ -300,14 +301,6 @@ std::optional<ScriptHighlighter::Change> ScriptHighlighter::RetokenizeChange(con
         tokens_.insert(at, cut.begin() + common, cut.end());
     }
 
-    const int end = metAt >= 0 ? metAt : stoppedAt >= 0 ? stoppedAt : TextLength(document());
-    if (refreshEnd_ < 0) {
-        refreshStart_ = from;
-        refreshEnd_ = end;
-    } else {
-        refreshEnd_ = qMax(refreshEnd_ >= change.oldEnd ? refreshEnd_ + delta : qMax(refreshEnd_, change.newEnd), end);
-        refreshStart_ = qMin(refreshStart_, from);
-    }
     if (stoppedAt < 0) return std::nullopt;
     // What is left: from the stop on, with the old tokens already moved.
     const int left = qMax(stoppedAt, change.newEnd);
@@ -358,8 +351,18 @@ int ScriptHighlighter::SignatureOf(int blockStart, int blockLength) const {
 }
 
 bool ScriptHighlighter::IsShown(int position) const {
-    // A box not on screen has no lines in view: all of them count as shown.
-    return !box_->isVisible() || (position >= shownStart_ && position < shownEnd_);
+    // A box not on screen has no lines in view: they are coloured when it
+    // is shown, so that a script put in before the window opens (a file
+    // named on the command line, the kept script) is not coloured whole.
+    return box_->isVisible() && position >= shownStart_ && position < shownEnd_;
+}
+
+bool ScriptHighlighter::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == box_ && event->type() == QEvent::Show) {
+        // After the show's layout, when the lines in view are known.
+        QTimer::singleShot(0, this, &ScriptHighlighter::ColourShownBlocks);
+    }
+    return QSyntaxHighlighter::eventFilter(watched, event);
 }
 
 void ScriptHighlighter::highlightBlock(const QString& text) {
@@ -412,6 +415,7 @@ void ScriptHighlighter::ColourShownBlocks() {
         return;
     }
     colourAfterChange_ = false;
+    if (!box_->isVisible()) return;
     const QRect view = box_->viewport()->rect();
     const QTextBlock first = box_->cursorForPosition(QPoint(0, 0)).block();
     QTextBlock last = box_->cursorForPosition(QPoint(0, view.bottom())).block();
@@ -426,20 +430,7 @@ void ScriptHighlighter::ColourShownBlocks() {
 void ScriptHighlighter::RefreshChangedBlocks() {
     refreshScheduled_ = false;
     inDocumentChange_ = false;
-    if (box_->isVisible()) {
-        // Lines out of view are coloured when they come into view.
-        refreshEnd_ = -1;
-        ColourShownBlocks();
-        return;
-    }
-    EnsureTokens(TextLength(document()));
-    const int start = refreshStart_;
-    const int end = refreshEnd_;
-    refreshEnd_ = -1;
-    for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() <= end;
-         block = block.next()) {
-        if (block.userState() != SignatureOf(block.position(), block.length())) {
-            rehighlightBlock(block);
-        }
-    }
+    // Lines out of view, and all lines of a box not on screen, are coloured
+    // when they come into view.
+    ColourShownBlocks();
 }

@@ -49,6 +49,7 @@ public:
 
 protected:
     void highlightBlock(const QString& text) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The part of the text changed since the tokens were cut: from `start`,
@@ -84,9 +85,6 @@ private:
     // its new end are those of the text from their starts on.
     std::vector<CharToken> tokens_;
     std::optional<Change> change_;
-    // The document range whose blocks may show other colours now.
-    int refreshStart_ = 0;
-    int refreshEnd_ = -1;
     bool refreshScheduled_ = false;
     // Between the document's report of a change and its end.
     bool inDocumentChange_ = false;

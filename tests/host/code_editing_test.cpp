@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -16,6 +17,7 @@
 #include "editor/code_editor.h"
 #include "editor/script_highlighter.h"
 #include "editor/word_completion.h"
+#include "files/file_session.h"
 #include "look/code_font.h"
 #include "look/workbench_colours.h"
 #include "dialog_driver.h"
@@ -380,6 +382,52 @@ private slots:
             QCOMPARE(kept != nullptr && kept->kind == fennimarch::TokenKind::Text, inText);
         }
         QVERIFY(textCharacters > 0);
+    }
+
+    // A big script put in before the window first shows (a file named on the
+    // command line, the kept script) is coloured where it shows once the
+    // window opens, and not cut into tokens or coloured whole before.
+    void aScriptOpenedBeforeTheWindowShowsIsColouredOnlyInView() {
+        dialog_.reset();
+        QString script;
+        for (int i = 0; i < 20000; ++i) script += u"value%1 = %1; print(\"line\", value%1);\n"_s.arg(i);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"big.fm"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(script.toUtf8()) > 0);
+        file.close();
+
+        dialog_ = std::make_unique<CBrindlecombeDlg>();
+        QVERIFY(dialog_->Files->Open(path));
+        QTest::qWait(20);
+        dialog_->show();
+        QVERIFY(QTest::qWaitForWindowActive(dialog_.get()));
+        QTest::qWait(20);
+        CodeEditor* box = dialog_->ScriptText;
+        auto* highlighter = dialog_->findChild<ScriptHighlighter*>();
+        QVERIFY(highlighter != nullptr);
+        QVERIFY2(highlighter->CharactersTokenized() < 64 * 1024,
+                 qPrintable(QString::number(highlighter->CharactersTokenized())));
+        const QColor textColour = TokenFormat(fennimarch::TokenKind::Text, box->palette()).foreground().color();
+        auto colouredAsText = [&](int line) {
+            const QTextBlock block = box->document()->findBlockByNumber(line - 1);
+            const int quote = static_cast<int>(block.text().indexOf(u'"'));
+            for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+                if (range.start <= quote && quote < range.start + range.length &&
+                    range.format.foreground().color() == textColour) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        const int lastShown =
+            box->cursorForPosition(QPoint(0, box->viewport()->height() - 1)).block().blockNumber() + 1;
+        QVERIFY(lastShown >= 5);
+        for (int line = 1; line <= lastShown; ++line) QVERIFY2(colouredAsText(line), qPrintable(QString::number(line)));
+        QVERIFY(!colouredAsText(lastShown + 200));
+        box->GoToLine(10000);
+        QTest::qWait(20);
+        QVERIFY(colouredAsText(10000));
     }
 
     // Typed key by key into an empty box, a text takes the text colour once
