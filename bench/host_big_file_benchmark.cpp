@@ -1,6 +1,7 @@
 // The script box with a big script: a 20 MB file of 360,000 lines opened in
-// the dialog, then keys typed into its middle. Prints the time to open, the
-// median and slowest time for a key to be handled and drawn, the memory,
+// the dialog, then keys typed into its middle. Prints the time to open (to
+// the first screen drawn), to the whole text in the box and the longest
+// the window's thread was held meanwhile, the median and slowest time for a key to be handled and drawn, the memory,
 // and fixed measures that do not depend on the machine: how many characters
 // (bytes, in this ASCII script) the colouring cut into tokens again, and how
 // many the lines laid out again hold, for each key.
@@ -101,6 +102,16 @@ int main(int argc, char** argv) {
     }
     SettleAndDraw(*dialog);
     const double openMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    // The rest of the text goes in while the window answers: the longest
+    // turn of its event loop is how late a key typed meanwhile would be.
+    double loadHeldMs = 0;
+    while (dialog->ScriptText->Loading()) {
+        QElapsedTimer step;
+        step.start();
+        QCoreApplication::processEvents();
+        loadHeldMs = std::max(loadHeldMs, static_cast<double>(step.nsecsElapsed()) / 1e6);
+    }
+    const double loadedMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     const double opened = StatusMegabytes("VmRSS");
 
     // The first jump far down has the colouring cut the lines passed.
@@ -157,8 +168,11 @@ int main(int argc, char** argv) {
     const double bareMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
 
     std::printf("big file: %d lines, %.1f MB\n", lines, static_cast<double>(QFile(path).size()) / 1e6);
-    std::printf("open: %.0f ms (target under 1000 ms); a bare text document builds the lines in %.0f ms\n", openMs,
-                bareMs);
+    std::printf("open: %.0f ms (target under 1000 ms) to the first screen drawn; a bare text document builds the "
+                "lines in %.0f ms\n",
+                openMs, bareMs);
+    std::printf("whole text in: %.0f ms after the open began; the window's thread held at most %.1f ms meanwhile\n",
+                loadedMs, loadHeldMs);
     std::printf("go to line %d: %.0f ms\n", lines / 2, jumpMs);
     std::printf("key: median %.1f ms, slowest %.1f ms over %d keys (target median under 50 ms)\n", Median(keyMs),
                 *std::max_element(keyMs.begin(), keyMs.end()), keys);

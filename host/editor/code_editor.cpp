@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "editor/script_highlighter.h"
+#include "editor/script_load.h"
 #include "files/file_drop.h"
 #include "look/workbench_colours.h"
 
@@ -63,6 +64,7 @@ constexpr int kMarkerWidth = 4;
 CodeEditor::CodeEditor(QWidget* parent)
     : QPlainTextEdit(parent),
       gutter_(new LineNumberGutter(this)),
+      load_(new ScriptLoad(this)),
       breakpointMarks_(std::make_shared<std::set<BreakpointMark*>>()) {
     connect(this, &QPlainTextEdit::blockCountChanged, this, &CodeEditor::UpdateGutterWidth);
     // Lines added or removed above a breakpoint change its line number.
@@ -75,6 +77,7 @@ CodeEditor::CodeEditor(QWidget* parent)
             ClearErrorMark();
         }
     });
+    connect(load_, &ScriptLoad::Ended, this, &CodeEditor::UpdateGutterWidth);
     UpdateGutterWidth();
 }
 
@@ -89,7 +92,10 @@ int CodeEditor::GutterWidthFor(int lines) const {
     return kGutterPadding * 2 + kMarkerWidth + fontMetrics().horizontalAdvance(QLatin1Char('9')) * digits;
 }
 
-void CodeEditor::UpdateGutterWidth() { SetGutterWidth(GutterWidthFor(qMax(blockCount(), linesComing_))); }
+void CodeEditor::UpdateGutterWidth() {
+    // Sized for the whole text from the start of a load, so it never widens midway.
+    SetGutterWidth(GutterWidthFor(std::max({blockCount(), linesComing_, load_->FinalLines()})));
+}
 
 void CodeEditor::SetGutterWidth(int width) {
     if (viewportMargins().left() != width) {
@@ -100,6 +106,7 @@ void CodeEditor::SetGutterWidth(int width) {
 }
 
 void CodeEditor::setPlainText(const QString& text) {
+    load_->Cancel();
     // The gutter first takes the width the new line count needs, and keeps
     // it while the old text is cleared: widening the text's margin once the
     // new text is in would lay out every line once more.
@@ -109,6 +116,18 @@ void CodeEditor::setPlainText(const QString& text) {
     linesComing_ = 0;
     UpdateGutterWidth();
 }
+
+void CodeEditor::LoadText(const QString& text) {
+    linesComing_ = static_cast<int>(text.count(u'\n')) + 1;
+    UpdateGutterWidth();
+    load_->Start(text);
+    linesComing_ = 0;
+    UpdateGutterWidth();
+}
+
+bool CodeEditor::Loading() const { return load_->Loading(); }
+
+void CodeEditor::FinishLoading() { load_->Finish(); }
 
 void CodeEditor::UpdateGutter(const QRect& rect, int dy) {
     if (dy != 0) {
@@ -214,6 +233,7 @@ int CodeEditor::BreakableLineFrom(int line) const {
 }
 
 void CodeEditor::ToggleBreakpoint(int line) {
+    FinishLoading();  // the next line with a token may not be in yet
     QTextBlock block = document()->findBlockByNumber(line - 1);
     if (!block.isValid()) {
         return;
@@ -322,6 +342,7 @@ void CodeEditor::MarkBrackets(int at, int match) {
 void CodeEditor::ClearBracketMarks() { MarkBrackets(-1, -1); }
 
 void CodeEditor::keyPressEvent(QKeyEvent* event) {
+    FinishLoading();  // a key meets the whole text, and none is lost
     if (completer_ != nullptr && completer_->popup()->isVisible()) {
         switch (event->key()) {
             case Qt::Key_Return:
@@ -376,6 +397,7 @@ void CodeEditor::ShowMarks() {
 }
 
 void CodeEditor::GoToLine(int line, int column) {
+    FinishLoading();
     const QTextBlock block = document()->findBlockByNumber(qBound(1, line, blockCount()) - 1);
     QTextCursor cursor(block);
     cursor.setPosition(block.position() + qBound(0, column - 1, block.length() - 1));
@@ -392,7 +414,18 @@ bool CodeEditor::canInsertFromMimeData(const QMimeData* source) const {
     return !LocalFilesOf(source).isEmpty() || QPlainTextEdit::canInsertFromMimeData(source);
 }
 
+void CodeEditor::inputMethodEvent(QInputMethodEvent* event) {
+    FinishLoading();
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+void CodeEditor::dropEvent(QDropEvent* event) {
+    FinishLoading();  // a move takes the dragged text away before the drop goes in
+    QPlainTextEdit::dropEvent(event);
+}
+
 void CodeEditor::insertFromMimeData(const QMimeData* source) {
+    FinishLoading();
     const QStringList files = LocalFilesOf(source);
     if (!files.isEmpty()) {
         emit FilesDropped(files);

@@ -12,6 +12,7 @@
 class BreakpointMark;
 class QTextBlock;
 class QCompleter;
+class ScriptLoad;
 
 class CodeEditor : public QPlainTextEdit {
     Q_OBJECT
@@ -36,8 +37,17 @@ public:
 
     int GutterWidth() const;
 
-    // As the base class's, with the gutter sized for the text first.
+    // As the base class's, with the gutter sized for the text first; a
+    // load under way is dropped.
     void setPlainText(const QString& text);
+    // The same, except that a big text goes in a part at a time (see
+    // script_load.h): while Loading(), anything that reads or edits the
+    // whole text calls FinishLoading() first. Keys, input, pastes and
+    // drops in the box do so themselves.
+    void LoadText(const QString& text);
+    bool Loading() const;
+    void FinishLoading();
+    ScriptLoad* Load() const { return load_; }
 
     // Lines (1-based) with a breakpoint; a click in the gutter toggles one.
     // A breakpoint belongs to its line's text: it moves with it when lines
@@ -87,6 +97,8 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
@@ -103,6 +115,7 @@ private:
     void ShowMarks();
 
     QWidget* gutter_;
+    ScriptLoad* const load_;
     int stepStart_ = -1;
     int stepEnd_ = -1;
     int errorLine_ = 0;

@@ -26,6 +26,9 @@ QString SelectedTextOf(QWidget* box) {
 }  // namespace
 
 bool FindInBox(QWidget* widget, const QString& text, bool forward) {
+    if (auto* editor = qobject_cast<CodeEditor*>(widget)) {
+        editor->FinishLoading();  // a match may lie past the part that is in
+    }
     if (auto* output = qobject_cast<OutputView*>(widget)) {
         return output->Find(text, forward);
     }

@@ -10,8 +10,10 @@
 #include <QTextCursor>
 
 #include <memory>
+#include <utility>
 
 #include "editor/code_editor.h"
+#include "editor/script_load.h"
 #include "files/file_dialogs.h"
 #include "files/file_drop.h"
 #include "files/host_paths.h"
@@ -43,6 +45,8 @@ FileSession::FileSession(QWidget* window, CodeEditor* box, QSettings& settings,
     connect(box_, &CodeEditor::FilesDropped, this, &FileSession::OpenFirst);
     AcceptFileDrops(window_, [this](const QStringList& paths) { OpenFirst(paths); });
     connect(box_->document(), &QTextDocument::modificationChanged, this, &FileSession::UpdateTitle);
+    connect(box_->Load(), &ScriptLoad::Progress, this, &FileSession::ShowLoadProgress);
+    connect(box_->Load(), &ScriptLoad::Ended, this, &FileSession::EndOpen);
     UpdateTitle();
 }
 
@@ -59,6 +63,8 @@ bool FileSession::Open(const QString& path) {
         emit Message(u"Cannot open %1: %2"_s.arg(name, read.error));
         return false;
     }
+    // What is asked about and kept below is the whole script in the box.
+    box_->FinishLoading();
     if (!MayDiscardChanges()) {
         return false;
     }
@@ -70,13 +76,40 @@ bool FileSession::Open(const QString& path) {
     }
     currentFile_ = QFileInfo(path).absoluteFilePath();
     keeper_.KeepChangesOf(currentFile_);
-    box_->setPlainText(read.text);
+    // Newer kept changes replace the text whole, as one edit over the
+    // file's: that text goes in whole first.
+    if (const std::optional<Recovery> recovery = LoadRecoveryFor(currentFile_);
+        recovery && !(recovery->written < QFileInfo(currentFile_).lastModified())) {
+        box_->setPlainText(read.text);
+    } else {
+        box_->LoadText(read.text);
+    }
     box_->document()->setModified(false);
-    box_->SetBreakpoints(RememberedBreakpoints(currentFile_));
     fileLayout_ = read.layout;
     RememberRecentFile(settings_, currentFile_);
+    opening_ = name;
+    UpdateTitle();
+    if (box_->Loading()) {
+        ShowLoadProgress(box_->Load()->Percent());
+    } else {
+        EndOpen(true);
+    }
+    return true;
+}
+
+void FileSession::ShowLoadProgress(int percent) {
+    if (!opening_.isEmpty()) emit Progress(u"Opening %1\u2026 %2%"_s.arg(opening_).arg(percent));
+}
+
+void FileSession::EndOpen(bool whole) {
+    const QString name = std::exchange(opening_, QString());
+    if (name.isEmpty() || !whole) {
+        return;  // the text was replaced before it was all in
+    }
+    // Lines past the first part are there only now.
+    box_->SetBreakpoints(RememberedBreakpoints(currentFile_));
     QStringList said{u"Opened %1"_s.arg(name)};
-    if (const QString escaped = DescribeEscapedBytes(read.layout); !escaped.isEmpty()) {
+    if (const QString escaped = DescribeEscapedBytes(fileLayout_); !escaped.isEmpty()) {
         said << escaped;
     }
     if (const QString recovered = ApplyRecovery(); !recovered.isEmpty()) {
@@ -84,7 +117,6 @@ bool FileSession::Open(const QString& path) {
     }
     UpdateTitle();
     emit Message(said.join(u"; "_s));
-    return true;
 }
 
 void FileSession::ShowUnnamedScript() {
@@ -113,6 +145,7 @@ bool FileSession::Save() {
 }
 
 bool FileSession::SaveAs(const QString& path) {
+    box_->FinishLoading();
     // A new file is laid out afresh; a named one keeps its line ends and mark.
     ScriptLayout written;
     const QString error = WriteScriptFile(path, box_->document()->toRawText(),

@@ -63,9 +63,15 @@ public:
 signals:
     // What a command did, or why it was refused, for the status line.
     void Message(const QString& text);
+    // How far a big file's opening has come, for the status line only.
+    void Progress(const QString& text);
 
 private:
     void OpenFirst(const QStringList& paths);
+    void ShowLoadProgress(int percent);
+    // The file's text is all in the box (`whole`), or was replaced first:
+    // its breakpoints and kept changes apply, and the opening is told.
+    void EndOpen(bool whole);
     // Puts the kept unsaved changes of the file just opened into the box
     // when they are newer than the file; says what happened, or nothing.
     QString ApplyRecovery();
@@ -77,5 +83,6 @@ private:
     ScriptKeeper keeper_;
     QMenu* const recentMenu_;
     QString currentFile_;
+    QString opening_;  // the file's name while its text goes into the box
     ScriptLayout fileLayout_;  // how the named file's bytes were laid out
 };

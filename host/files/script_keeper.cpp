@@ -187,6 +187,9 @@ void ScriptKeeper::Finish(bool ok, const QString& where, const QString& error) {
 }
 
 void ScriptKeeper::SaveNow() {
+    // A part of a script is never kept: the load's last append is a change
+    // like any other, which keeps the whole after the pause.
+    if (box_->Loading()) return;
     copy_.reset();          // copied whole below
     writer_.waitForDone();  // what is being written lands first
     saveTimer_.stop();
@@ -202,6 +205,10 @@ void ScriptKeeper::SaveNow() {
 }
 
 void ScriptKeeper::SaveInBackground() {
+    if (box_->Loading()) {
+        saveTimer_.start();
+        return;
+    }
     saveTimer_.stop();
     if (!unsaved_) {
         return;

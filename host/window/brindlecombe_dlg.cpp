@@ -121,7 +121,7 @@ CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
     : QDialog(parent, kDialogFlags),
       settings_(SettingsFilePath(), QSettings::IniFormat),
       boxes_(new QWidget(this)),
-      commandList_(new CommandList(this)),
+      commandList_(new CommandList(this, [this] { ScriptText->FinishLoading(); })),
       Splitter(new QSplitter(Qt::Horizontal, this)),
       ScriptText(new CodeEditor(boxes_)),
       OutputText(new OutputView(boxes_)),
@@ -176,6 +176,7 @@ CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
     connect(Runs, &RunControl::CloseDue, this, [this] { QDialog::done(closeResult_); });
 
     connect(Files, &FileSession::Message, Status, &StatusLine::ShowMessage);
+    connect(Files, &FileSession::Progress, Status, &StatusLine::ShowProgress);
     Files->RestoreKeptScript();
     InstallWorkbench();
     InstallInspector();
@@ -282,6 +283,8 @@ void CBrindlecombeDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 void CBrindlecombeDlg::done(int result) {
+    // What is asked about, kept and remembered is the whole script.
+    ScriptText->FinishLoading();
     if (!Files->MayDiscardChanges()) {
         return;
     }
@@ -331,6 +334,8 @@ void CBrindlecombeDlg::InstallWorkbench() {
 }
 
 void CBrindlecombeDlg::ShowContextMenu(QAbstractScrollArea* box, const QPoint& at) {
+    // The box's own items (Cut, Delete, Undo) edit it without a key.
+    ScriptText->FinishLoading();
     QMenu* menu = box == OutputText ? OutputText->CreateContextMenu() : ScriptText->createStandardContextMenu(at);
     // The box's own items first; a command whose key one of them has
     // already (Undo, Copy and the like) is not listed twice.

@@ -5,7 +5,8 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-CommandList::CommandList(QWidget* window) : QObject(window), window_(window) {}
+CommandList::CommandList(QWidget* window, std::function<void()> beforeEach)
+    : QObject(window), window_(window), beforeEach_(std::move(beforeEach)) {}
 
 QAction* CommandList::Add(CommandMenu menu, const QString& text, const QList<QKeySequence>& keys,
                           const std::function<void()>& handler) {
@@ -13,7 +14,10 @@ QAction* CommandList::Add(CommandMenu menu, const QString& text, const QList<QKe
     action->setShortcuts(keys);
     action->setShortcutContext(Qt::WindowShortcut);
     SetCommandMenu(action, menu);
-    connect(action, &QAction::triggered, window_, handler);
+    connect(action, &QAction::triggered, window_, [before = beforeEach_, handler] {
+        if (before) before();
+        handler();
+    });
     window_->addAction(action);
     commands_ << action;
     SettleKeyClashes(commands_);

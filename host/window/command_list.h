@@ -20,8 +20,10 @@ class CommandList : public QObject {
     Q_OBJECT
 
 public:
-    // The commands' keys are shortcuts of `window`.
-    explicit CommandList(QWidget* window);
+    // The commands' keys are shortcuts of `window`; `beforeEach` runs
+    // before any command's handler (it finishes a load of the script box,
+    // so that no command meets a part of the script).
+    CommandList(QWidget* window, std::function<void()> beforeEach);
 
     QList<QAction*> Commands() const { return commands_; }
     // A command in `menu` with its shortcuts and handler.
@@ -42,6 +44,7 @@ public:
 
 private:
     QWidget* const window_;
+    const std::function<void()> beforeEach_;
     QList<QAction*> commands_;
     std::vector<std::pair<QAction*, std::function<void(QAction*)>>> states_;
 };

@@ -54,6 +54,7 @@ bool RunControl::WaitForLiveOff(std::function<void()> again) {
 }
 
 void RunControl::RunOrStop() {
+    parts_.script->FinishLoading();  // a run reads the whole script, breakpoints included
     if (WaitForLiveOff([this] { RunOrStop(); })) {
         return;
     }
@@ -66,6 +67,7 @@ void RunControl::RunOrStop() {
 }
 
 void RunControl::RunSelection() {
+    parts_.script->FinishLoading();
     if (session_.IsRunning()) {
         parts_.status->ShowMessage(u"A script is running: Stop it before running the selection"_s);
         return;
@@ -83,6 +85,7 @@ void RunControl::RunSelection() {
 }
 
 void RunControl::Start(StepMode mode, bool observed, bool profiled, std::optional<RunText> selected) {
+    parts_.script->FinishLoading();
     if (WaitForLiveOff([this, mode, observed, profiled, selected] { Start(mode, observed, profiled, selected); })) {
         return;
     }
@@ -105,6 +108,7 @@ void RunControl::Start(StepMode mode, bool observed, bool profiled, std::optiona
 }
 
 bool RunControl::StartLive() {
+    parts_.script->FinishLoading();
     RunText run = WholeText(*parts_.script->document());
     if (!session_.Start(run.text, StepMode::Continue, false)) return false;
     NoteRunStart(std::move(run.lines));
@@ -140,6 +144,7 @@ void RunControl::ContinueOrRun() {
 }
 
 void RunControl::Clean() {
+    parts_.script->FinishLoading();
     // The text goes to the history first; when it cannot, the script stays
     // in the box, so that Clean never leaves it nowhere but in the undo.
     QString error;

@@ -153,6 +153,11 @@ void StatusLine::ShowMessage(const QString& text) {
     Record(text);
 }
 
+void StatusLine::ShowProgress(const QString& text) {
+    ticker_.stop();
+    message_->SetText(text);
+}
+
 void StatusLine::ShowCursor(int line, int column) {
     cursor_->setText(QStringLiteral("Ln %1, Col %2").arg(line).arg(column));
 }

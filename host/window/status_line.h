@@ -37,6 +37,9 @@ public:
     // has none.
     void ShowRunEnded(RunSummary summary, const QString& note = {});
     void ShowMessage(const QString& text);
+    // A message that the next one replaces soon (how far a task has come):
+    // shown, and left out of the log.
+    void ShowProgress(const QString& text);
     void ShowCursor(int line, int column);
 
     // The whole message, also when the line shows it cut.
