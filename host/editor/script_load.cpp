@@ -34,7 +34,6 @@ LoadSizes ScriptLoad::Sizes() { return CurrentSizes(); }
 void ScriptLoad::SetSizes(const LoadSizes& sizes) { CurrentSizes() = sizes; }
 
 ScriptLoad::ScriptLoad(QPlainTextEdit* box) : QObject(box), box_(box) {
-    slices_.setInterval(0);
     connect(&slices_, &QTimer::timeout, this, &ScriptLoad::AppendSlice);
 }
 
@@ -61,7 +60,7 @@ void ScriptLoad::Start(const QString& text) {
     // back. The history is empty now, and stays so: every edit finishes
     // the load first.
     box_->document()->setUndoRedoEnabled(false);
-    slices_.start();
+    slices_.start(sizes.pauseMs);
     emit Progress(Percent());
 }
 

@@ -19,6 +19,7 @@ struct LoadSizes {
     int firstLines = 2000;                           // put in at once: the first screens and more
     int firstSliceLines = 4096;                      // the slices' size adapts from here to the time
     int sliceMs = 8;                                 // the longest one slice should hold the thread
+    int pauseMs = 0;                                 // between slices (tests make the load last)
 };
 
 class ScriptLoad : public QObject {

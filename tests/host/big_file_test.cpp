@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QScopeGuard>
 #include <QTimer>
 #include <functional>
 
@@ -31,6 +32,7 @@ namespace {
 
 constexpr int kLines = 1500;
 constexpr int kWaitMs = 10000;
+constexpr LoadSizes kTestSizes{.progressiveFrom = 4096, .firstLines = 20, .firstSliceLines = 64, .sliceMs = 0};
 
 // CRLF line ends, a mark-free UTF-8 text with accents and a character
 // outside the basic plane, and a last line that prints the count.
@@ -103,9 +105,7 @@ class BigFileTest : public DialogFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        ScriptLoad::SetSizes({.progressiveFrom = 4096, .firstLines = 20, .firstSliceLines = 64, .sliceMs = 0});
-    }
+    void initTestCase() { ScriptLoad::SetSizes(kTestSizes); }
 
     void init() {
         DialogFixture::init();
@@ -154,6 +154,23 @@ private slots:
         QCOMPARE(box->toPlainText(), BigFileText());
         // The pause after the load passes without a recovery or a lost breakpoint.
         QTest::qWait(3 * ScriptKeeper::kSaveDelayMs);
+        QVERIFY(!QFile::exists(RecoveryPathFor(path_)));
+        QCOMPARE(RememberedBreakpoints(path_), QList<int>{kLines - 1});
+    }
+
+    // A load slower than the pause after typing, and a window that goes
+    // without being closed, keep nothing of a part: no recovery, and the
+    // file's breakpoints stay remembered.
+    void nothingIsKeptMidLoad() {
+        LoadSizes slow = kTestSizes;
+        slow.sliceMs = 1000;  // the second slice takes all that is left
+        slow.pauseMs = 2 * ScriptKeeper::kSaveDelayMs;
+        ScriptLoad::SetSizes(slow);
+        const auto restore = qScopeGuard([] { ScriptLoad::SetSizes(kTestSizes); });
+        QVERIFY(dialog_->Files->Open(path_));
+        QTest::qWait(ScriptKeeper::kSaveDelayMs * 3 / 2);
+        QVERIFY(dialog_->ScriptText->Loading());
+        dialog_.reset();
         QVERIFY(!QFile::exists(RecoveryPathFor(path_)));
         QCOMPARE(RememberedBreakpoints(path_), QList<int>{kLines - 1});
     }
@@ -353,6 +370,12 @@ private:
              {[](CBrindlecombeDlg& dialog, const QString&) { dialog.ScriptText->GoToLine(kLines); },
               [](CBrindlecombeDlg& dialog, const QString&) { QCOMPARE(dialog.ScriptText->CursorLine(), kLines); }}},
             // Leaving the file remembers its breakpoints, which lie past the first part.
+            // An edit that no key makes can be undone, and only it.
+            {u"Toggle Comment"_s, {command(u"Toggle Comment"_s), [](CBrindlecombeDlg& dialog, const QString&) {
+                                       QCOMPARE(dialog.ScriptText->document()->firstBlock().text(), u"// n = 0;"_s);
+                                       dialog.ScriptText->undo();
+                                       QCOMPARE(dialog.ScriptText->toPlainText(), BigFileText());
+                                   }}},
             {u"Unnamed Script"_s, {command(u"Unnamed Script"_s), [](CBrindlecombeDlg& dialog, const QString& folder) {
                                        QCOMPARE(dialog.Files->CurrentFile(), QString());
                                        QCOMPARE(RememberedBreakpoints(folder + u"/big.fm"_s), QList<int>{kLines - 1});
