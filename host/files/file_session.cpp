@@ -63,8 +63,8 @@ bool FileSession::Open(const QString& path) {
         emit Message(u"Cannot open %1: %2"_s.arg(name, read.error));
         return false;
     }
-    // What is asked about and kept below is the whole script in the box.
-    box_->FinishLoading();
+    // A load under way is dropped with the text it replaces: an unfinished
+    // load leaves the box unmodified, and the keeper keeps nothing of it.
     if (!MayDiscardChanges()) {
         return false;
     }
@@ -145,7 +145,7 @@ bool FileSession::Save() {
 }
 
 bool FileSession::SaveAs(const QString& path) {
-    box_->FinishLoading();
+    box_->FinishLoading();  // the one place that writes the box's text to a file
     // A new file is laid out afresh; a named one keeps its line ends and mark.
     ScriptLayout written;
     const QString error = WriteScriptFile(path, box_->document()->toRawText(),

@@ -283,8 +283,6 @@ void CBrindlecombeDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 void CBrindlecombeDlg::done(int result) {
-    // What is asked about, kept and remembered is the whole script.
-    ScriptText->FinishLoading();
     if (!Files->MayDiscardChanges()) {
         return;
     }

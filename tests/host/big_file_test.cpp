@@ -214,9 +214,10 @@ private slots:
         RefuseQuestions();
         dialog_->close();
         QVERIFY(!dialog_->isVisible());
-        QVERIFY(!QFile::exists(RecoveryPathFor(path_)));
-
         dialog_.reset();
+        QVERIFY(!QFile::exists(RecoveryPathFor(path_)));
+        QCOMPARE(RememberedBreakpoints(path_), QList<int>{kLines - 1});
+
         dialog_ = ShowDialog();
         QVERIFY(dialog_->Files->Open(path_));
         QTest::keyClick(dialog_->ScriptText, Qt::Key_K);
@@ -230,8 +231,9 @@ private slots:
         QCOMPARE(FileBytes(path_), "k" + BigFileBytes());
     }
 
-    // Another file opened mid-load, big or small, is exactly that file, and
-    // nothing of the first comes in after it.
+    // Another file opened mid-load (by a drop or the recent files, which
+    // are no commands), big or small, is exactly that file, nothing of the
+    // first comes in after it, and the first's breakpoints stay remembered.
     void openAnotherFileMidLoad() {
         const QString small = files_.filePath(u"small.fm"_s);
         QVERIFY(WriteBytes(small, "a = 1;\n"));
@@ -244,6 +246,7 @@ private slots:
         QVERIFY(!dialog_->ScriptText->Loading());
         QCOMPARE(dialog_->ScriptText->toPlainText(), u"a = 1;\n"_s);
         QCOMPARE(dialog_->Status->Message(), u"Opened small.fm"_s);
+        QCOMPARE(RememberedBreakpoints(path_), QList<int>{kLines - 1});
 
         QVERIFY(dialog_->Files->Open(path_));
         QVERIFY(dialog_->Files->Open(other));
@@ -306,6 +309,23 @@ private:
               [](CBrindlecombeDlg& dialog, const QString& folder) {
                   QCOMPARE(dialog.Files->CurrentFile(), folder + u"/copy.fm"_s);
                   QCOMPARE(FileBytes(folder + u"/copy.fm"_s), BigFileBytes());
+              }}},
+            {u"SaveAs call"_s,
+             {[](CBrindlecombeDlg& dialog, const QString& folder) {
+                  QVERIFY(dialog.Files->SaveAs(folder + u"/called.fm"_s));
+              },
+              [](CBrindlecombeDlg&, const QString& folder) {
+                  QCOMPARE(FileBytes(folder + u"/called.fm"_s), BigFileBytes());
+              }}},
+            // The box's own menu items (Cut, Delete, Undo) edit without a key.
+            {u"context menu"_s,
+             {[](CBrindlecombeDlg& dialog, const QString&) {
+                  emit dialog.ScriptText->customContextMenuRequested(QPoint(4, 4));
+              },
+              [](CBrindlecombeDlg&, const QString&) {
+                  QWidget* menu = QApplication::activePopupWidget();
+                  QVERIFY(menu != nullptr);
+                  menu->close();
               }}},
             {u"Run button"_s,
              {[](CBrindlecombeDlg& dialog, const QString&) { QTest::mouseClick(dialog.RunButton, Qt::LeftButton); },
