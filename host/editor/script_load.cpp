@@ -64,9 +64,7 @@ void ScriptLoad::Start(const QString& text) {
     emit Progress(Percent());
 }
 
-int ScriptLoad::Percent() const {
-    return rest_.isEmpty() ? 100 : static_cast<int>(next_ * 100 / rest_.size());
-}
+int ScriptLoad::Percent() const { return rest_.isEmpty() ? 100 : static_cast<int>(next_ * 100 / rest_.size()); }
 
 void ScriptLoad::AppendSlice() {
     QElapsedTimer clock;

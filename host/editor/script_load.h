@@ -59,7 +59,7 @@ private:
 
     QPlainTextEdit* const box_;
     QTimer slices_;
-    QString rest_;       // the whole text; what is past next_ is not in the box yet
+    QString rest_;  // the whole text; what is past next_ is not in the box yet
     qsizetype next_ = 0;
     int sliceLines_ = 0;
     int finalLines_ = 0;

@@ -54,7 +54,9 @@ bool RunControl::WaitForLiveOff(std::function<void()> again) {
 }
 
 void RunControl::RunOrStop() {
-    parts_.script->FinishLoading();  // a run reads the whole script, breakpoints included
+    // The Run button and its keys are no commands; a run reads the whole
+    // script, breakpoints included.
+    parts_.script->FinishLoading();
     if (WaitForLiveOff([this] { RunOrStop(); })) {
         return;
     }
@@ -67,7 +69,6 @@ void RunControl::RunOrStop() {
 }
 
 void RunControl::RunSelection() {
-    parts_.script->FinishLoading();
     if (session_.IsRunning()) {
         parts_.status->ShowMessage(u"A script is running: Stop it before running the selection"_s);
         return;
@@ -85,7 +86,6 @@ void RunControl::RunSelection() {
 }
 
 void RunControl::Start(StepMode mode, bool observed, bool profiled, std::optional<RunText> selected) {
-    parts_.script->FinishLoading();
     if (WaitForLiveOff([this, mode, observed, profiled, selected] { Start(mode, observed, profiled, selected); })) {
         return;
     }
@@ -108,7 +108,7 @@ void RunControl::Start(StepMode mode, bool observed, bool profiled, std::optiona
 }
 
 bool RunControl::StartLive() {
-    parts_.script->FinishLoading();
+    parts_.script->FinishLoading();  // its pause may end between the slices of a load
     RunText run = WholeText(*parts_.script->document());
     if (!session_.Start(run.text, StepMode::Continue, false)) return false;
     NoteRunStart(std::move(run.lines));
@@ -144,7 +144,7 @@ void RunControl::ContinueOrRun() {
 }
 
 void RunControl::Clean() {
-    parts_.script->FinishLoading();
+    parts_.script->FinishLoading();  // the Clean button is no command
     // The text goes to the history first; when it cannot, the script stays
     // in the box, so that Clean never leaves it nowhere but in the undo.
     QString error;

@@ -39,8 +39,8 @@ constexpr LoadSizes kTestSizes{.progressiveFrom = 4096, .firstLines = 20, .first
 QByteArray BigFileBytes() {
     QByteArray bytes = "n = 0;\r\n";
     for (int line = 2; line < kLines; ++line) {
-        bytes += "n = n + 1;  // line " + QByteArray::number(line) + (line % 7 == 0 ? " caf\xc3\xa9 \xf0\x9f\x8c\x8d" : "") +
-                 "\r\n";
+        bytes += "n = n + 1;  // line " + QByteArray::number(line) +
+                 (line % 7 == 0 ? " caf\xc3\xa9 \xf0\x9f\x8c\x8d" : "") + "\r\n";
     }
     bytes += "print(\"lines \" + (n + 2));\r\n";
     return bytes;
@@ -248,6 +248,18 @@ private slots:
         QCOMPARE(dialog_->Status->Message(), u"Opened small.fm"_s);
         QCOMPARE(RememberedBreakpoints(path_), QList<int>{kLines - 1});
 
+        // Kept changes newer than the file replace its text whole.
+        const QString recovered = files_.filePath(u"recovered.fm"_s);
+        QVERIFY(WriteBytes(recovered, "a = 1;\n"));
+        QTest::qWait(20);
+        QString error;
+        QVERIFY(SaveRecovery(recovered, {u"b = 2;\n"_s, 0, {}}, &error));
+        QVERIFY(dialog_->Files->Open(path_));
+        QVERIFY(dialog_->Files->Open(recovered));
+        QVERIFY(!dialog_->ScriptText->Loading());
+        QTest::qWait(50);
+        QCOMPARE(dialog_->ScriptText->toPlainText(), u"b = 2;\n"_s);
+
         QVERIFY(dialog_->Files->Open(path_));
         QVERIFY(dialog_->Files->Open(other));
         QVERIFY(QTest::qWaitFor([&] { return !dialog_->ScriptText->Loading(); }, kWaitMs));
@@ -260,6 +272,11 @@ private slots:
     // Live mode, on when the file is opened, runs the whole script, even
     // when its pause ends before the load does.
     void liveModeRunsTheWholeScript() {
+        LoadSizes slow = kTestSizes;
+        slow.sliceMs = 1000;  // the second slice takes all that is left
+        slow.pauseMs = 50;
+        ScriptLoad::SetSizes(slow);
+        const auto restore = qScopeGuard([] { ScriptLoad::SetSizes(kTestSizes); });
         dialog_->Live()->Mode().SetTimes(1, LiveMode::kLimitMs);
         dialog_->ScriptText->setPlainText(u"print(1);"_s);
         QSignalSpy ended(dialog_->Live(), &LiveSession::LiveRunEnded);
@@ -337,20 +354,21 @@ private:
                   command(u"Run Selection"_s)(dialog, folder);
               },
               ranWhole(1)}},
-            {u"Clean"_s, {command(u"Clean"_s), [](CBrindlecombeDlg& dialog, const QString&) {
-                              QCOMPARE(dialog.ScriptText->toPlainText(), QString());
-                              dialog.ScriptText->undo();
-                              QCOMPARE(dialog.ScriptText->toPlainText(), BigFileText());
-                          }}},
-            {u"key"_s, {[](CBrindlecombeDlg& dialog, const QString&) { QTest::keyClick(dialog.ScriptText, 'q'); },
-                        typedFirst(u"q"_s)}},
+            {u"Clean button"_s,
+             {[](CBrindlecombeDlg& dialog, const QString&) { QTest::mouseClick(dialog.CleanButton, Qt::LeftButton); },
+              [](CBrindlecombeDlg& dialog, const QString&) {
+                  QCOMPARE(dialog.ScriptText->toPlainText(), QString());
+                  dialog.ScriptText->undo();
+                  QCOMPARE(dialog.ScriptText->toPlainText(), BigFileText());
+              }}},
+            {u"key"_s,
+             {[](CBrindlecombeDlg& dialog, const QString&) { QTest::keyClick(dialog.ScriptText, 'q'); },
+              typedFirst(u"q"_s)}},
             {u"Ctrl+End"_s,
              {[](CBrindlecombeDlg& dialog, const QString&) {
                   QTest::keyClick(dialog.ScriptText, Qt::Key_End, Qt::ControlModifier);
               },
-              [](CBrindlecombeDlg& dialog, const QString&) {
-                  QCOMPARE(dialog.ScriptText->CursorLine(), kLines + 1);
-              }}},
+              [](CBrindlecombeDlg& dialog, const QString&) { QCOMPARE(dialog.ScriptText->CursorLine(), kLines + 1); }}},
             {u"input method"_s,
              {[](CBrindlecombeDlg& dialog, const QString&) {
                   QInputMethodEvent commit;
@@ -391,15 +409,19 @@ private:
               [](CBrindlecombeDlg& dialog, const QString&) { QCOMPARE(dialog.ScriptText->CursorLine(), kLines); }}},
             // Leaving the file remembers its breakpoints, which lie past the first part.
             // An edit that no key makes can be undone, and only it.
-            {u"Toggle Comment"_s, {command(u"Toggle Comment"_s), [](CBrindlecombeDlg& dialog, const QString&) {
-                                       QCOMPARE(dialog.ScriptText->document()->firstBlock().text(), u"// n = 0;"_s);
-                                       dialog.ScriptText->undo();
-                                       QCOMPARE(dialog.ScriptText->toPlainText(), BigFileText());
-                                   }}},
-            {u"Unnamed Script"_s, {command(u"Unnamed Script"_s), [](CBrindlecombeDlg& dialog, const QString& folder) {
-                                       QCOMPARE(dialog.Files->CurrentFile(), QString());
-                                       QCOMPARE(RememberedBreakpoints(folder + u"/big.fm"_s), QList<int>{kLines - 1});
-                                   }}},
+            {u"Toggle Comment"_s,
+             {command(u"Toggle Comment"_s),
+              [](CBrindlecombeDlg& dialog, const QString&) {
+                  QCOMPARE(dialog.ScriptText->document()->firstBlock().text(), u"// n = 0;"_s);
+                  dialog.ScriptText->undo();
+                  QCOMPARE(dialog.ScriptText->toPlainText(), BigFileText());
+              }}},
+            {u"Unnamed Script"_s,
+             {command(u"Unnamed Script"_s),
+              [](CBrindlecombeDlg& dialog, const QString& folder) {
+                  QCOMPARE(dialog.Files->CurrentFile(), QString());
+                  QCOMPARE(RememberedBreakpoints(folder + u"/big.fm"_s), QList<int>{kLines - 1});
+              }}},
         };
         return actions;
     }
