@@ -248,6 +248,14 @@ private slots:
         QCOMPARE(dialog_->Status->Message(), u"Opened small.fm"_s);
         QCOMPARE(RememberedBreakpoints(path_), QList<int>{kLines - 1});
 
+        QVERIFY(dialog_->Files->Open(path_));
+        QVERIFY(dialog_->Files->Open(other));
+        QVERIFY(QTest::qWaitFor([&] { return !dialog_->ScriptText->Loading(); }, kWaitMs));
+        QCOMPARE(dialog_->ScriptText->toPlainText(), QString::fromUtf8(otherBytes).replace(u"\r\n"_s, u"\n"_s));
+        QCOMPARE(dialog_->Files->CurrentFile(), other);
+        QTest::qWait(50);
+        QCOMPARE(dialog_->ScriptText->toPlainText(), QString::fromUtf8(otherBytes).replace(u"\r\n"_s, u"\n"_s));
+
         // Kept changes newer than the file replace its text whole.
         const QString recovered = files_.filePath(u"recovered.fm"_s);
         QVERIFY(WriteBytes(recovered, "a = 1;\n"));
@@ -259,14 +267,7 @@ private slots:
         QVERIFY(!dialog_->ScriptText->Loading());
         QTest::qWait(50);
         QCOMPARE(dialog_->ScriptText->toPlainText(), u"b = 2;\n"_s);
-
-        QVERIFY(dialog_->Files->Open(path_));
-        QVERIFY(dialog_->Files->Open(other));
-        QVERIFY(QTest::qWaitFor([&] { return !dialog_->ScriptText->Loading(); }, kWaitMs));
-        QCOMPARE(dialog_->ScriptText->toPlainText(), QString::fromUtf8(otherBytes).replace(u"\r\n"_s, u"\n"_s));
-        QCOMPARE(dialog_->Files->CurrentFile(), other);
-        QTest::qWait(50);
-        QCOMPARE(dialog_->ScriptText->toPlainText(), QString::fromUtf8(otherBytes).replace(u"\r\n"_s, u"\n"_s));
+        QFile::remove(RecoveryPathFor(recovered));
     }
 
     // Live mode, on when the file is opened, runs the whole script, even
