@@ -12,11 +12,8 @@ class DialogFixture : public QObject {
     Q_OBJECT
 
 protected slots:
-    void init() {
-        dialog_ = ShowDialog();
-        QVERIFY(dialog_);
-    }
-    void cleanup() { dialog_.reset(); }
+    void init();
+    void cleanup();
 
 protected:
     std::unique_ptr<CBrindlecombeDlg> dialog_;
