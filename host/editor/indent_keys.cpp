@@ -28,7 +28,7 @@ QString LeadingWhitespace(const QString& line) {
 
 // The blocks from the selection's first to its last line; a selection that
 // ends at the very start of a line leaves that line out.
-std::pair<int, int> SelectedLines(const QTextCursor& cursor) {
+std::pair<int, int> SelectedBlockNumbers(const QTextCursor& cursor) {
     const QTextDocument* document = cursor.document();
     const QTextBlock first = document->findBlock(cursor.selectionStart());
     QTextBlock last = document->findBlock(cursor.selectionEnd());
@@ -48,7 +48,7 @@ bool SpansLines(const QTextCursor& cursor) {
 template <typename Edit>
 void EditSelectedLines(QPlainTextEdit* box, Edit edit) {
     QTextCursor cursor = box->textCursor();
-    const auto [first, last] = SelectedLines(cursor);
+    const auto [first, last] = SelectedBlockNumbers(cursor);
     cursor.beginEditBlock();
     for (int number = first; number <= last; ++number) {
         const QTextBlock block = box->document()->findBlockByNumber(number);

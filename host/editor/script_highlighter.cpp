@@ -13,14 +13,6 @@
 
 namespace {
 
-bool IsLineBreak(QChar c) {
-    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
-}
-
-}  // namespace
-
-namespace {
-
 // A character (or surrogate pair, or "\r\n") that is not one byte for
 // one unit of the text; between them, bytes and characters go one for one.
 struct WideCharacter {

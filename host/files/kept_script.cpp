@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QRegularExpression kHeader(
+const QRegularExpression kHeaderPattern(
     u"^Brindlecombe script 1 cursor (\\d{1,10}) bytes (\\d{1,12})(?: breakpoints (\\d{1,9}(?:,\\d{1,9})*))?$"_s);
 
 KeptScriptLoad Damaged(const QString& why) { return {KeptScriptLoad::Outcome::Damaged, {}, why}; }
@@ -39,7 +39,7 @@ KeptScriptLoad LoadKeptScript(const QString& path) {
 KeptScriptLoad ParseKeptScript(const QByteArray& bytes) {
     const qsizetype headerEnd = bytes.indexOf('\n');
     const QByteArray header = bytes.first(headerEnd < 0 ? 0 : headerEnd);
-    const QRegularExpressionMatch fields = kHeader.match(QString::fromLatin1(header));
+    const QRegularExpressionMatch fields = kHeaderPattern.match(QString::fromLatin1(header));
     if (headerEnd < 0 || headerEnd > 1000 || !fields.hasMatch()) {
         return Damaged(u"its first line is not a script header"_s);
     }

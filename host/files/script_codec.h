@@ -17,6 +17,12 @@
 #include <string>
 #include <vector>
 
+// A character that ends a line of the script box's text: LF, CR, or
+// Unicode's line and paragraph separators.
+inline bool IsLineBreak(QChar c) {
+    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+}
+
 enum class LineEnd : std::uint8_t { None, Lf, CrLf, Cr };
 
 // How a file's bytes were laid out, so that saving writes them the same way.

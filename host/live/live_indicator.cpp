@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kMargin = 4;
+constexpr int kCornerMargin = 4;
 
 }  // namespace
 
@@ -46,5 +46,5 @@ bool LiveIndicator::eventFilter(QObject* watched, QEvent* event) {
 
 void LiveIndicator::Place() {
     const QRect area = parentWidget()->rect();
-    move(area.right() + 1 - width() - kMargin, area.top() + kMargin);
+    move(area.right() + 1 - width() - kCornerMargin, area.top() + kCornerMargin);
 }

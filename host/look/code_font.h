@@ -6,6 +6,9 @@
 #include <QFont>
 #include <QStringList>
 
+// Both boxes put their tab stops this many spaces of their font apart.
+inline constexpr int kTabColumns = 4;
+
 // The first installed face of a short list (DejaVu Sans Mono first), else
 // `systemFixedFont`'s face; `fallbackFamily` after it; 9 point.
 QFont ChooseCodeFont(const QStringList& installedFamilies, const QString& fallbackFamily, const QFont& systemFixedFont);

@@ -8,10 +8,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "look/code_font.h"
+
 namespace {
 
 const QString kZoomKey = QStringLiteral("Text/ZoomSteps");
-constexpr int kTabColumns = 4;
 constexpr int kEighthsPerStep = 120;  // one notch of a mouse wheel
 
 }  // namespace

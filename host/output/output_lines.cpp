@@ -5,7 +5,7 @@
 
 namespace {
 
-bool IsLineBreak(char c) { return c == '\n' || c == '\r'; }
+bool IsLineEndByte(char c) { return c == '\n' || c == '\r'; }
 
 }  // namespace
 
@@ -28,7 +28,7 @@ void OutputLines::Append(std::string_view bytes) {
                 continue;
             }
         }
-        const char* const next = std::find_if(at, end, IsLineBreak);
+        const char* const next = std::find_if(at, end, IsLineEndByte);
         if (next == end) {
             break;
         }

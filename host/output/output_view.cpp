@@ -13,6 +13,7 @@
 #include <climits>
 #include <cmath>
 
+#include "look/code_font.h"
 #include "look/workbench_colours.h"
 
 namespace {
@@ -23,7 +24,6 @@ constexpr int kMargin = 4;
 constexpr std::uint64_t kLongLineBytes = 2048;
 // Bytes laid out beyond each side of the viewport in a long line.
 constexpr std::int64_t kWindowSlack = 16;
-constexpr int kTabColumns = 4;
 
 std::int64_t ToRows(std::int64_t count) { return std::min<std::int64_t>(count, INT_MAX / 2); }
 

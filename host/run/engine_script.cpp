@@ -4,14 +4,6 @@
 
 #include "files/script_codec.h"
 
-namespace {
-
-bool IsLineBreak(QChar c) {
-    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
-}
-
-}  // namespace
-
 std::string ToEngineScript(const QString& text) {
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(text.size() + text.size() / 16));

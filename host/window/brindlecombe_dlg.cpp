@@ -55,7 +55,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kRunText = QStringLiteral("Run");
+const QString kRunButtonText = QStringLiteral("Run");
 const QString kCleanText = QStringLiteral("Clean");
 const QString kMaxOutputLinesKey = QStringLiteral("Output/MaxLines");
 const QString kWrapOutputKey = QStringLiteral("Output/WrapLines");
@@ -125,7 +125,7 @@ CBrindlecombeDlg::CBrindlecombeDlg(QWidget* parent)
       Splitter(new QSplitter(Qt::Horizontal, this)),
       ScriptText(new CodeEditor(boxes_)),
       OutputText(new OutputView(boxes_)),
-      RunButton(new QPushButton(kRunText, boxes_)),
+      RunButton(new QPushButton(kRunButtonText, boxes_)),
       CleanButton(new QPushButton(kCleanText, boxes_)),
       Status(new StatusLine(this)),
       Find(new FindBar(boxes_)),
