@@ -9,9 +9,12 @@ bool IsLineEndByte(char c) { return c == '\n' || c == '\r'; }
 
 }  // namespace
 
+// Appended, not `"[" + text`: once inlined, GCC 12 reports a false
+// -Wstringop-overflow on that form.
 std::string CapNoteText(std::int64_t hiddenLines) {
-    return hiddenLines == 1 ? std::string("[1 earlier line is no longer shown]")
-                            : "[" + std::to_string(hiddenLines) + " earlier lines are no longer shown]";
+    return hiddenLines == 1
+               ? std::string("[1 earlier line is no longer shown]")
+               : std::string("[").append(std::to_string(hiddenLines)).append(" earlier lines are no longer shown]");
 }
 
 void OutputLines::Append(std::string_view bytes) {
