@@ -56,10 +56,6 @@ void ScriptLoad::Start(const QString& text) {
     rest_ = text;
     next_ = head;
     sliceLines_ = std::max(kLeastSliceLines, sizes.firstSliceLines);
-    // The appends are not edits anyone made: Ctrl+Z must never take them
-    // back. The history is empty now, and stays so: every edit finishes
-    // the load first.
-    box_->document()->setUndoRedoEnabled(false);
     slices_.start(sizes.pauseMs);
     emit Progress(Percent());
 }
@@ -88,6 +84,11 @@ void ScriptLoad::AppendUpTo(qsizetype end) {
     atEnd.movePosition(QTextCursor::End);
     atEnd.insertText(rest_.sliced(next_, end - next_));
     next_ = end;
+    // The appends are not edits anyone made: Ctrl+Z must never take them
+    // back. The history was empty, since every edit finishes the load
+    // first. (Turned off, the history would have colouring mark the
+    // document modified.)
+    document->clearUndoRedoStacks();
     if (!modified) document->setModified(false);
 }
 
@@ -107,6 +108,5 @@ void ScriptLoad::End(bool whole) {
     rest_.clear();
     next_ = 0;
     finalLines_ = 0;
-    box_->document()->setUndoRedoEnabled(true);
     emit Ended(whole);
 }

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTimer>
 #include <functional>
 
@@ -138,6 +139,8 @@ private slots:
         const int gutter = box->Gutter()->width();
         int turns = 0;
         while (box->Loading()) {
+            // Scrolling colours the lines coming into view meanwhile.
+            box->verticalScrollBar()->setValue(box->verticalScrollBar()->value() + 7);
             QCoreApplication::processEvents();
             QVERIFY(!box->document()->isModified());
             QVERIFY(!box->document()->isUndoAvailable());
@@ -205,6 +208,17 @@ private slots:
         QCOMPARE(box->toPlainText(), BigFileText());
         QVERIFY(!box->document()->isModified());
         QVERIFY(!box->document()->isUndoAvailable());
+    }
+
+    // An edit by a path that does not finish the load (none should) still
+    // ends with the whole text, and the document modified.
+    void anEditMidLoadStaysModified() {
+        QVERIFY(dialog_->Files->Open(path_));
+        QTextCursor(dialog_->ScriptText->document()).insertText(u"e"_s);
+        QVERIFY(QTest::qWaitFor([&] { return !dialog_->ScriptText->Loading(); }, kWaitMs));
+        QCOMPARE(dialog_->ScriptText->toPlainText(), u"e"_s + BigFileText());
+        QVERIFY(dialog_->ScriptText->document()->isModified());
+        QVERIFY(dialog_->isWindowModified());
     }
 
     // Closing an unmodified file mid-load asks nothing; a key typed
