@@ -58,17 +58,23 @@ cmake --install build --prefix "$work/static" >/dev/null
 check_embedding "$work/static" static
 
 step "shared library: versioned SONAME, only the C interface exported, the embedding examples"
-cmake -S . -B "$work/shared" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
+# The build with -DBUILD_SHARED_LIBS=ON checks how the runner and the
+# embedding examples link and install against a shared engine, which
+# link-time optimisation does not change; the library that ships, optimised
+# whole, is the one build/ installed above, checked here too.
+cmake -S . -B "$work/shared" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON -DFENNIMARCH_WHOLE_PROGRAM=OFF \
   -DFENNIMARCH_BUILD_HOST=OFF -DFENNIMARCH_BUILD_TESTS=OFF -DFENNIMARCH_BUILD_BENCH=OFF >/dev/null
 cmake --build "$work/shared" -j"$jobs" >/dev/null
 cmake --install "$work/shared" --prefix "$work/shared-prefix" >/dev/null
-library=$(find "$work/shared-prefix" -name "libfennimarch.so.$soversion")
-[[ -n $library ]] || fail "no libfennimarch.so.$soversion installed"
-readelf -d "$library" | grep -q "Library soname: \[libfennimarch.so.$soversion\]" || fail "SONAME is not libfennimarch.so.$soversion"
-# Every exported function is one the header declares, and each is exported.
-exported=$(nm -D --defined-only "$library" | awk '$2 == "T" {print $3}' | sort -u)
 declared=$(grep -E '^FENNIMARCH_API ' engine/include/fennimarch.h | grep -oE '\bfennimarch_[a-z_]+\(' | tr -d '(' | sort -u)
-[[ "$exported" == "$declared" ]] || fail "exports differ from the header: $(diff <(echo "$declared") <(echo "$exported") || true)"
+for prefix in "$work/static" "$work/shared-prefix"; do
+  library=$(find "$prefix" -name "libfennimarch.so.$soversion")
+  [[ -n $library ]] || fail "no libfennimarch.so.$soversion installed in $prefix"
+  readelf -d "$library" | grep -q "Library soname: \[libfennimarch.so.$soversion\]" || fail "SONAME is not libfennimarch.so.$soversion"
+  # Every exported function is one the header declares, and each is exported.
+  exported=$(nm -D --defined-only "$library" | awk '$2 == "T" {print $3}' | sort -u)
+  [[ "$exported" == "$declared" ]] || fail "$library: exports differ from the header: $(diff <(echo "$declared") <(echo "$exported") || true)"
+done
 check_embedding "$work/shared-prefix" shared
 "$work/shared-prefix/bin/fennimarch" -e 'print(1);' | grep -q '<NUM>1' || fail "the runner on the shared library"
 
