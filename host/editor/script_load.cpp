@@ -82,8 +82,19 @@ void ScriptLoad::AppendUpTo(qsizetype end) {
     const bool modified = document->isModified();
     QTextCursor atEnd(document);
     atEnd.movePosition(QTextCursor::End);
+    // The box's cursor put at the end of what is in stays there: the
+    // appended lines go after it, not before.
+    const QTextCursor user = box_->textCursor();
+    const int partEnd = atEnd.position();
+    const bool userAtEnd = user.position() == partEnd || user.anchor() == partEnd;
     atEnd.insertText(rest_.sliced(next_, end - next_));
     next_ = end;
+    if (userAtEnd) {
+        QTextCursor kept(document);
+        kept.setPosition(std::min(user.anchor(), partEnd));
+        kept.setPosition(std::min(user.position(), partEnd), QTextCursor::KeepAnchor);
+        box_->setTextCursor(kept);
+    }
     // The appends are not edits anyone made: Ctrl+Z must never take them
     // back. The history was empty, since every edit finishes the load
     // first. (Turned off, the history would have colouring mark the

@@ -210,6 +210,21 @@ private slots:
         QVERIFY(!box->document()->isUndoAvailable());
     }
 
+    // A cursor put at the end of the part that is in stays where it was put
+    // while the rest is appended after it.
+    void aCursorAtThePartsEndStays() {
+        QVERIFY(dialog_->Files->Open(path_));
+        CodeEditor* box = dialog_->ScriptText;
+        QTextCursor end(box->document());
+        end.movePosition(QTextCursor::End);
+        const int partEnd = end.position();
+        box->setTextCursor(end);
+        QVERIFY(QTest::qWaitFor([&] { return !box->Loading(); }, kWaitMs));
+        QCOMPARE(box->textCursor().position(), partEnd);
+        QTest::keyClick(box, Qt::Key_X);
+        QCOMPARE(box->toPlainText(), BigFileText().insert(partEnd, u'x'));
+    }
+
     // An edit by a path that does not finish the load (none should) still
     // ends with the whole text, and the document modified.
     void anEditMidLoadStaysModified() {
