@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
@@ -93,7 +94,12 @@ void ScriptLoad::AppendUpTo(qsizetype end) {
         QTextCursor kept(document);
         kept.setPosition(std::min(user.anchor(), partEnd));
         kept.setPosition(std::min(user.position(), partEnd), QTextCursor::KeepAnchor);
+        // Where the box is scrolled to stays too: setting the cursor shows it.
+        const int down = box_->verticalScrollBar()->value();
+        const int across = box_->horizontalScrollBar()->value();
         box_->setTextCursor(kept);
+        box_->verticalScrollBar()->setValue(down);
+        box_->horizontalScrollBar()->setValue(across);
     }
     // The appends are not edits anyone made: Ctrl+Z must never take them
     // back. The history was empty, since every edit finishes the load

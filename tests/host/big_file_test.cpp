@@ -211,7 +211,7 @@ private slots:
     }
 
     // A cursor put at the end of the part that is in stays where it was put
-    // while the rest is appended after it.
+    // while the rest is appended after it, and the box where it was scrolled.
     void aCursorAtThePartsEndStays() {
         QVERIFY(dialog_->Files->Open(path_));
         CodeEditor* box = dialog_->ScriptText;
@@ -219,8 +219,10 @@ private slots:
         end.movePosition(QTextCursor::End);
         const int partEnd = end.position();
         box->setTextCursor(end);
+        box->verticalScrollBar()->setValue(0);
         QVERIFY(QTest::qWaitFor([&] { return !box->Loading(); }, kWaitMs));
         QCOMPARE(box->textCursor().position(), partEnd);
+        QCOMPARE(box->verticalScrollBar()->value(), 0);
         QTest::keyClick(box, Qt::Key_X);
         QCOMPARE(box->toPlainText(), BigFileText().insert(partEnd, u'x'));
     }
