@@ -108,7 +108,12 @@ void RunControl::Start(StepMode mode, bool observed, bool profiled, std::optiona
 }
 
 bool RunControl::StartLive() {
-    parts_.script->FinishLoading();  // its pause may end between the slices of a load
+    // Its pause may end between the slices of a load: the rest goes in, and
+    // that last change makes the live run due again, of the whole script.
+    if (parts_.script->Loading()) {
+        parts_.script->FinishLoading();
+        return false;
+    }
     RunText run = WholeText(*parts_.script->document());
     if (!session_.Start(run.text, StepMode::Continue, false)) return false;
     NoteRunStart(std::move(run.lines));
