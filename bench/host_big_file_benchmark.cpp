@@ -1,7 +1,8 @@
 // The script box with a big script: a 20 MB file of 360,000 lines opened in
 // the dialog, then keys typed into its middle. Prints the time to open (to
 // the first screen drawn), to the whole text in the box and the longest
-// the window's thread was held meanwhile, the median and slowest time for a key to be handled and drawn, the memory,
+// the window's thread was held meanwhile, how long a key typed at once
+// waits (the rest goes in first), the median and slowest time for a key to be handled and drawn, the memory,
 // and fixed measures that do not depend on the machine: how many characters
 // (bytes, in this ASCII script) the colouring cut into tokens again, and how
 // many the lines laid out again hold, for each key.
@@ -114,6 +115,15 @@ int main(int argc, char** argv) {
     const double loadedMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     const double opened = StatusMegabytes("VmRSS");
 
+    // A key typed just after the first screen waits for the rest to go in
+    // first: opened again, the file gets one key at once.
+    dialog->Files->Open(path);
+    SettleAndDraw(*dialog);
+    clock.restart();
+    QTest::keyClick(dialog->ScriptText, Qt::Key_Home);
+    SettleAndDraw(*dialog);
+    const double keyMidLoadMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+
     // The first jump far down has the colouring cut the lines passed.
     clock.restart();
     dialog->ScriptText->GoToLine(lines / 2, 10);
@@ -173,6 +183,8 @@ int main(int argc, char** argv) {
                 openMs, bareMs);
     std::printf("whole text in: %.0f ms after the open began; the window's thread held at most %.1f ms meanwhile\n",
                 loadedMs, loadHeldMs);
+    std::printf("a key typed just after the first screen: %.0f ms (the rest of the text goes in first)\n",
+                keyMidLoadMs);
     std::printf("go to line %d: %.0f ms\n", lines / 2, jumpMs);
     std::printf("key: median %.1f ms, slowest %.1f ms over %d keys (target median under 50 ms)\n", Median(keyMs),
                 *std::max_element(keyMs.begin(), keyMs.end()), keys);
