@@ -32,7 +32,8 @@ QAction* CommandList::AddKey(CommandMenu menu, const QString& text, const QKeySe
     action->setShortcut(key);
     action->setShortcutContext(Qt::WidgetShortcut);
     SetCommandMenu(action, menu);
-    connect(action, &QAction::triggered, window_, [key, taker = std::move(taker)] {
+    connect(action, &QAction::triggered, window_, [before = beforeEach_, key, taker = std::move(taker)] {
+        if (before) before();  // the key goes straight to the control's filters
         QWidget* to = taker();
         to->setFocus();
         const QKeyCombination pressed = key[0];

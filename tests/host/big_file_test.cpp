@@ -348,6 +348,17 @@ private:
                 QCOMPARE(dialog.ScriptText->toPlainText(), typed + BigFileText());
             };
         };
+        const auto key = [](Qt::Key pressed, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            return [pressed, modifiers](CBrindlecombeDlg& dialog, const QString&) {
+                QTest::keyClick(dialog.ScriptText, pressed, modifiers);
+            };
+        };
+        const auto editedThenUndone = [](CBrindlecombeDlg& dialog, const QString&) {
+            QVERIFY(dialog.ScriptText->toPlainText() != BigFileText());
+            QVERIFY(dialog.ScriptText->toPlainText().endsWith(BigFileText()));
+            dialog.ScriptText->undo();
+            QCOMPARE(dialog.ScriptText->toPlainText(), BigFileText());
+        };
         static const Actions_t actions{
             {u"Save"_s, {command(u"Save"_s), savedWhole}},
             {u"Save As"_s,
@@ -393,6 +404,15 @@ private:
                   dialog.ScriptText->undo();
                   QCOMPARE(dialog.ScriptText->toPlainText(), BigFileText());
               }}},
+            // Keys the box's filters take before the box does (indenting,
+            // completion), typed or sent from a menu: each edit stays undoable.
+            {u"Enter"_s, {key(Qt::Key_Return), editedThenUndone}},
+            {u"Tab"_s, {key(Qt::Key_Tab), editedThenUndone}},
+            {u"closing brace"_s, {key(Qt::Key_BraceRight), editedThenUndone}},
+            {u"Indent Lines"_s, {command(u"Indent Lines"_s), editedThenUndone}},
+            {u"Ctrl+Space"_s, {key(Qt::Key_Space, Qt::ControlModifier), [](CBrindlecombeDlg& dialog, const QString&) {
+                                   QCOMPARE(dialog.ScriptText->toPlainText(), BigFileText());
+                               }}},
             {u"key"_s,
              {[](CBrindlecombeDlg& dialog, const QString&) { QTest::keyClick(dialog.ScriptText, 'q'); },
               typedFirst(u"q"_s)}},
