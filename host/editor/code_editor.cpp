@@ -342,15 +342,14 @@ void CodeEditor::MarkBrackets(int at, int match) {
 void CodeEditor::ClearBracketMarks() { MarkBrackets(-1, -1); }
 
 bool CodeEditor::event(QEvent* event) {
-    // Every key pressed in the box comes first as this question, before
-    // the box's key filters (indenting, completion) see the key itself:
-    // a key meets the whole text, and none is lost.
+    // Every key pressed in the box, typed or sent, comes first as this
+    // question, before the box's key filters (indenting, completion) see
+    // the key itself: a key meets the whole text, and none is lost.
     if (event->type() == QEvent::ShortcutOverride) FinishLoading();
     return QPlainTextEdit::event(event);
 }
 
 void CodeEditor::keyPressEvent(QKeyEvent* event) {
-    FinishLoading();  // a key sent without the question
     if (completer_ != nullptr && completer_->popup()->isVisible()) {
         switch (event->key()) {
             case Qt::Key_Return:

@@ -32,8 +32,7 @@ QAction* CommandList::AddKey(CommandMenu menu, const QString& text, const QKeySe
     action->setShortcut(key);
     action->setShortcutContext(Qt::WidgetShortcut);
     SetCommandMenu(action, menu);
-    connect(action, &QAction::triggered, window_, [before = beforeEach_, key, taker = std::move(taker)] {
-        if (before) before();  // the key goes straight to the control's filters
+    connect(action, &QAction::triggered, window_, [key, taker = std::move(taker)] {
         QWidget* to = taker();
         to->setFocus();
         const QKeyCombination pressed = key[0];
