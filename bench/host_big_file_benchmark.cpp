@@ -178,9 +178,10 @@ int main(int argc, char** argv) {
     const double bareMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
 
     std::printf("big file: %d lines, %.1f MB\n", lines, static_cast<double>(QFile(path).size()) / 1e6);
-    std::printf("open: %.0f ms (target under 1000 ms) to the first screen drawn; a bare text document builds the "
-                "lines in %.0f ms\n",
-                openMs, bareMs);
+    std::printf(
+        "open: %.0f ms (target under 1000 ms) to the first screen drawn; a bare text document builds the "
+        "lines in %.0f ms\n",
+        openMs, bareMs);
     std::printf("whole text in: %.0f ms after the open began; the window's thread held at most %.1f ms meanwhile\n",
                 loadedMs, loadHeldMs);
     std::printf("a key typed just after the first screen: %.0f ms (the rest of the text goes in first)\n",

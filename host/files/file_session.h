@@ -83,6 +83,6 @@ private:
     ScriptKeeper keeper_;
     QMenu* const recentMenu_;
     QString currentFile_;
-    QString opening_;  // the file's name while its text goes into the box
+    QString opening_;          // the file's name while its text goes into the box
     ScriptLayout fileLayout_;  // how the named file's bytes were laid out
 };

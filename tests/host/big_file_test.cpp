@@ -410,9 +410,11 @@ private:
             {u"Tab"_s, {key(Qt::Key_Tab), editedThenUndone}},
             {u"closing brace"_s, {key(Qt::Key_BraceRight), editedThenUndone}},
             {u"Indent Lines"_s, {command(u"Indent Lines"_s), editedThenUndone}},
-            {u"Ctrl+Space"_s, {key(Qt::Key_Space, Qt::ControlModifier), [](CBrindlecombeDlg& dialog, const QString&) {
-                                   QCOMPARE(dialog.ScriptText->toPlainText(), BigFileText());
-                               }}},
+            {u"Ctrl+Space"_s,
+             {key(Qt::Key_Space, Qt::ControlModifier),
+              [](CBrindlecombeDlg& dialog, const QString&) {
+                  QCOMPARE(dialog.ScriptText->toPlainText(), BigFileText());
+              }}},
             {u"key"_s,
              {[](CBrindlecombeDlg& dialog, const QString&) { QTest::keyClick(dialog.ScriptText, 'q'); },
               typedFirst(u"q"_s)}},
