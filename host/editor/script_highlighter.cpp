@@ -357,6 +357,68 @@ bool ScriptHighlighter::eventFilter(QObject* watched, QEvent* event) {
     return QSyntaxHighlighter::eventFilter(watched, event);
 }
 
+namespace {
+
+// `ranges` (in order, apart) with each byte of a file that is not UTF-8
+// as a range of its own, tinted: the reserved character it shows as has
+// no glyph of its own in most fonts.
+QList<QTextLayout::FormatRange> MarkEscapedBytes(const QList<QTextLayout::FormatRange>& ranges, const QString& text,
+                                                 const QBrush& tint) {
+    QList<QTextLayout::FormatRange> marked;
+    int covered = 0;  // what `marked` holds ends here
+    auto addFrom = [&](const QTextLayout::FormatRange& range, int from, int to) {
+        from = std::max({from, range.start, covered});
+        to = std::min(to, range.start + range.length);
+        if (to > from) marked.push_back({from, to - from, range.format});
+    };
+    qsizetype next = 0;
+    for (int i = 0; i < static_cast<int>(text.size()); ++i) {
+        if (!IsEscapedByte(text.at(i))) continue;
+        for (; next < ranges.size() && ranges[next].start + ranges[next].length <= i; ++next) {
+            addFrom(ranges[next], 0, std::numeric_limits<int>::max());
+        }
+        QTextCharFormat byte;
+        if (next < ranges.size() && ranges[next].start <= i) {
+            addFrom(ranges[next], 0, i);
+            byte = ranges[next].format;
+        }
+        byte.setBackground(tint);
+        byte.setFontUnderline(true);
+        marked.push_back({i, 1, byte});
+        covered = i + 1;
+    }
+    for (; next < ranges.size(); ++next) addFrom(ranges[next], 0, std::numeric_limits<int>::max());
+    return marked;
+}
+
+}  // namespace
+
+QList<QTextLayout::FormatRange> ScriptHighlighter::ColoursOf(int blockStart, const QString& text) {
+    const int blockLength = static_cast<int>(text.size()) + 1;  // with its line break
+    EnsureTokens(blockStart + blockLength);
+    const QPalette& colours = box_->palette();
+    if (colours.cacheKey() != formatsPalette_) {
+        formatsPalette_ = colours.cacheKey();
+        for (std::size_t kind = 0; kind < formats_.size(); ++kind) {
+            formats_[kind] = TokenFormat(static_cast<fennimarch::TokenKind>(kind), colours);
+        }
+    }
+    QList<QTextLayout::FormatRange> ranges;
+    auto first = std::upper_bound(tokens_.begin(), tokens_.end(), blockStart,
+                                  [](int at, const CharToken& token) { return at < token.start + token.length; });
+    for (auto it = first; it != tokens_.end() && it->start < blockStart + blockLength; ++it) {
+        const QTextCharFormat& format = formats_[static_cast<std::size_t>(it->kind)];
+        if (!format.isValid() || format.properties().isEmpty()) continue;
+        const int from = std::max(it->start, blockStart) - blockStart;
+        const int to = std::min(it->start + it->length, blockStart + static_cast<int>(text.size())) - blockStart;
+        if (to > from) ranges.push_back({from, to - from, format});
+    }
+    if (std::any_of(text.begin(), text.end(), IsEscapedByte)) {
+        return MarkEscapedBytes(ranges, text, ErrorLineBackground(colours));
+    }
+    return ranges;
+}
+
 void ScriptHighlighter::highlightBlock(const QString& text) {
     const int blockStart = currentBlock().position();
     if (!IsShown(blockStart)) {
@@ -368,35 +430,10 @@ void ScriptHighlighter::highlightBlock(const QString& text) {
         }
         return;
     }
-    const int blockLength = static_cast<int>(text.size()) + 1;  // with its line break
-    EnsureTokens(blockStart + blockLength);
-    auto first = std::upper_bound(tokens_.begin(), tokens_.end(), blockStart,
-                                  [](int at, const CharToken& token) { return at < token.start + token.length; });
-    const QPalette& colours = box_->palette();
-    if (colours.cacheKey() != formatsPalette_) {
-        formatsPalette_ = colours.cacheKey();
-        for (std::size_t kind = 0; kind < formats_.size(); ++kind) {
-            formats_[kind] = TokenFormat(static_cast<fennimarch::TokenKind>(kind), colours);
-        }
+    for (const QTextLayout::FormatRange& range : ColoursOf(blockStart, text)) {
+        setFormat(range.start, range.length, range.format);
     }
-    for (auto it = first; it != tokens_.end() && it->start < blockStart + blockLength; ++it) {
-        const QTextCharFormat& format = formats_[static_cast<std::size_t>(it->kind)];
-        if (!format.isValid() || format.properties().isEmpty()) continue;
-        const int from = std::max(it->start, blockStart) - blockStart;
-        const int to = std::min(it->start + it->length, blockStart + static_cast<int>(text.size())) - blockStart;
-        if (to > from) setFormat(from, to - from, format);
-    }
-    // A byte of a file that is not UTF-8 stands out as a tinted cell: the
-    // reserved character it shows as has no glyph of its own in most fonts.
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (IsEscapedByte(text.at(i))) {
-            QTextCharFormat byte = format(int(i));
-            byte.setBackground(ErrorLineBackground(colours));
-            byte.setFontUnderline(true);
-            setFormat(int(i), 1, byte);
-        }
-    }
-    setCurrentBlockState(SignatureOf(blockStart, blockLength));
+    setCurrentBlockState(SignatureOf(blockStart, static_cast<int>(text.size()) + 1));
 }
 
 void ScriptHighlighter::ColourShownBlocks() {
@@ -414,9 +451,20 @@ void ScriptHighlighter::ColourShownBlocks() {
     shownStart_ = first.position();
     shownEnd_ = last.position() + last.length();
     EnsureTokens(shownEnd_);
+    // The colours go onto the lines' layouts directly: by the base class
+    // the document would count an edit (a new revision, contentsChanged),
+    // which takes the error mark away and makes a live run due.
+    int dirtyStart = -1;
+    int dirtyEnd = -1;
     for (QTextBlock block = first; block.isValid() && block.position() < shownEnd_; block = block.next()) {
-        if (block.userState() != SignatureOf(block.position(), block.length())) rehighlightBlock(block);
+        const int signature = SignatureOf(block.position(), block.length());
+        if (block.userState() == signature) continue;
+        block.layout()->setFormats(ColoursOf(block.position(), block.text()));
+        block.setUserState(signature);
+        if (dirtyStart < 0) dirtyStart = block.position();
+        dirtyEnd = block.position() + block.length();
     }
+    if (dirtyStart >= 0) document()->markContentsDirty(dirtyStart, dirtyEnd - dirtyStart);
 }
 
 void ScriptHighlighter::RefreshChangedBlocks() {

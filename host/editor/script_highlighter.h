@@ -11,6 +11,7 @@
 
 #include <QPlainTextEdit>
 #include <QSyntaxHighlighter>
+#include <QTextLayout>
 #include <array>
 #include <optional>
 #include <vector>
@@ -79,6 +80,8 @@ private:
     void ColourShownBlocks();
     bool IsShown(int position) const;
     int SignatureOf(int blockStart, int blockLength) const;
+    // The colours of the line at `blockStart` with `text`, in order and apart.
+    QList<QTextLayout::FormatRange> ColoursOf(int blockStart, const QString& text);
 
     QPlainTextEdit* box_;
     // The tokens before change_'s start are those of the text; those after

@@ -18,6 +18,7 @@
 #include "editor/script_highlighter.h"
 #include "editor/word_completion.h"
 #include "files/file_session.h"
+#include "files/script_codec.h"
 #include "look/code_font.h"
 #include "look/workbench_colours.h"
 #include "dialog_driver.h"
@@ -382,6 +383,70 @@ private slots:
             QCOMPARE(kept != nullptr && kept->kind == fennimarch::TokenKind::Text, inText);
         }
         QVERIFY(textCharacters > 0);
+    }
+
+    // Lines coloured as they come into view are no edit: the document's
+    // revision stays, so the error mark stays and no live run falls due.
+    void scrollingColoursWithoutAnEdit() {
+        QString script;
+        for (int i = 0; i < 20000; ++i) script += u"value = %1; s = \"x\"; // note\n"_s.arg(i);
+        CodeEditor* box = dialog_->ScriptText;
+        box->setPlainText(script);
+        QTest::qWait(20);
+        box->MarkErrorLine(3);
+        const int revision = box->document()->revision();
+        for (int line : {5000, 12000, 19990, 1}) {
+            box->GoToLine(line);
+            QTest::qWait(20);
+        }
+        const QTextBlock far = box->document()->findBlockByNumber(12000 - 1);
+        QVERIFY(!far.layout()->formats().isEmpty());
+        QCOMPARE(box->document()->revision(), revision);
+        QCOMPARE(box->ErrorLine(), 3);
+    }
+
+    // A byte of a file that is not UTF-8 is a tinted, underlined cell in a
+    // text and out of one, and keeps the colour of the text it is in,
+    // whether its line is coloured as it is typed or as it comes into view.
+    void bytesNotUtf8AreTinted_data() {
+        QTest::addColumn<int>("linesBefore");
+        QTest::newRow("coloured as put in") << 0;
+        QTest::newRow("coloured as it comes into view") << 15000;
+    }
+
+    void bytesNotUtf8AreTinted() {
+        QFETCH(int, linesBefore);
+        const QChar byte(kFirstEscapedByte + 0x69);
+        const QString line = u"s = \"a"_s + byte + u"b\"; "_s + byte + u" t = 1;"_s;
+        QString script;
+        for (int i = 0; i < linesBefore; ++i) script += u"value = %1; // note\n"_s.arg(i);
+        script += line + u"\n"_s;
+        for (int i = 0; i < 10; ++i) script += u"value = %1;\n"_s.arg(i);
+        CodeEditor* box = dialog_->ScriptText;
+        box->setPlainText(script);
+        box->GoToLine(linesBefore + 1);
+        QTest::qWait(20);
+        const QTextBlock block = box->document()->findBlockByNumber(linesBefore);
+        QCOMPARE(block.text(), line);
+        auto formatAt = [&](int column) {
+            QTextCharFormat format;
+            for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+                if (range.start <= column && column < range.start + range.length) format = range.format;
+            }
+            return format;
+        };
+        const QColor textColour = TokenFormat(fennimarch::TokenKind::Text, box->palette()).foreground().color();
+        const QColor tint = ErrorLineBackground(box->palette());
+        for (int column : {6, 11}) {
+            QVERIFY2(formatAt(column).background().color() == tint, qPrintable(QString::number(column)));
+            QVERIFY2(formatAt(column).fontUnderline(), qPrintable(QString::number(column)));
+        }
+        QCOMPARE(formatAt(6).foreground().color(), textColour);
+        for (int column : {5, 7}) {
+            QCOMPARE(formatAt(column).foreground().color(), textColour);
+            QVERIFY(formatAt(column).background().style() == Qt::NoBrush);
+        }
+        QVERIFY(formatAt(13).background().style() == Qt::NoBrush);
     }
 
     // A big script put in before the window first shows (a file named on the
