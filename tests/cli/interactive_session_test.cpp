@@ -141,6 +141,12 @@ public:
 
     void Signal(int signal) { kill(pid_, signal); }
 
+    // Types `keys` when the runner may have gone already: nothing checks
+    // that they arrive.
+    void PressIfOpen(const std::string& keys) {
+        [[maybe_unused]] const ssize_t written = write(master_, keys.data(), keys.size());
+    }
+
     // A signal to the terminal's foreground process group, as its keys send.
     void SignalForeground(int signal) { kill(-tcgetpgrp(master_), signal); }
 
@@ -381,6 +387,12 @@ TEST(InteractiveSession, TerminalModesComeBackOnEveryWayOut) {
         ASSERT_TRUE(session.WaitFor("> "));
         ASSERT_TRUE(session.WaitForLineMode(false));  // the line editor's modes
         session.Signal(signal);
+#if defined(__SANITIZE_THREAD__)
+        // ThreadSanitizer hands a signal to the program only once the read
+        // waiting for a key returns: a key lets it through.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        session.PressIfOpen(" ");
+#endif
         int status = session.WaitForEnd();
         EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == signal) ||
                     (WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal))
