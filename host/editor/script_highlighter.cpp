@@ -366,20 +366,22 @@ QList<QTextLayout::FormatRange> MarkEscapedBytes(const QList<QTextLayout::Format
                                                  const QBrush& tint) {
     QList<QTextLayout::FormatRange> marked;
     int covered = 0;  // what `marked` holds ends here
-    auto addFrom = [&](const QTextLayout::FormatRange& range, int from, int to) {
-        from = std::max({from, range.start, covered});
-        to = std::min(to, range.start + range.length);
+    // The part of `range` not yet covered, up to `end`.
+    auto addUpTo = [&](const QTextLayout::FormatRange& range, int end) {
+        const int from = std::max(range.start, covered);
+        const int to = std::min(end, range.start + range.length);
         if (to > from) marked.push_back({from, to - from, range.format});
     };
+    const int whole = std::numeric_limits<int>::max();
     qsizetype next = 0;
     for (int i = 0; i < static_cast<int>(text.size()); ++i) {
         if (!IsEscapedByte(text.at(i))) continue;
         for (; next < ranges.size() && ranges[next].start + ranges[next].length <= i; ++next) {
-            addFrom(ranges[next], 0, std::numeric_limits<int>::max());
+            addUpTo(ranges[next], whole);
         }
         QTextCharFormat byte;
         if (next < ranges.size() && ranges[next].start <= i) {
-            addFrom(ranges[next], 0, i);
+            addUpTo(ranges[next], i);
             byte = ranges[next].format;
         }
         byte.setBackground(tint);
@@ -387,7 +389,7 @@ QList<QTextLayout::FormatRange> MarkEscapedBytes(const QList<QTextLayout::Format
         marked.push_back({i, 1, byte});
         covered = i + 1;
     }
-    for (; next < ranges.size(); ++next) addFrom(ranges[next], 0, std::numeric_limits<int>::max());
+    for (; next < ranges.size(); ++next) addUpTo(ranges[next], whole);
     return marked;
 }
 
